@@ -1,0 +1,3 @@
+#include "core/ClockRates.h"
+
+ClockRates_s clockRates = mCLOCKS_NTSC;

@@ -1,0 +1,256 @@
+#include "core/Console.h"
+
+#include "core/ClockRates.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Sound banks with no entries, used whenever the cartridge brings none.
+alignas(4) constexpr u8 mEMPTY_SAMPLE_BANK[8] = {'C', 'S', 'M', 'P', 0, 0, 0, 0};
+alignas(4) constexpr u8 mEMPTY_INSTRUMENT_BANK[8] = {'C', 'I', 'N', 'S', 0, 0, 0, 0};
+
+constexpr const char* mPROGRAM_NAME = "Quillmark";
+// A frame ends after the line on which Maria's line counter became this value.
+constexpr u32 mFRAME_END_LINE = 5;
+// The light-pen sensor sees a target this many clocks after the beam lit it.
+constexpr u32 mPEN_LIT_CLOCKS = 132;
+} // namespace
+
+std::atomic<Tia*> Console::audioTia{nullptr};
+std::atomic<XBoard*> Console::audioXBoard{nullptr};
+std::atomic<CartBoard*> Console::audioBoard{nullptr};
+
+Console::Console()
+    : bus(std::make_unique<Bus>()), sally(std::make_unique<Sally>()),
+      maria(std::make_unique<Maria>()), tia(std::make_unique<Tia>()),
+      riot(std::make_unique<Riot>()), xboard(std::make_unique<XBoard>()),
+      frameBuffer(std::make_unique<u8[]>(mFRAME_BUFFER_SIZE)), sampleBank(mEMPTY_SAMPLE_BANK),
+      instrumentBank(mEMPTY_INSTRUMENT_BANK) {
+    clockRates = mCLOCKS_NTSC;
+    audioTia = tia.get();
+    audioXBoard = xboard.get();
+    audioBoard = nullptr;
+    bus->attach(maria.get(), tia.get(), riot.get(), xboard.get());
+    sally->attachBus(bus.get());
+    maria->attach(bus.get(), sally.get(), frameBuffer.get());
+    reset();
+}
+
+Console::~Console() {
+    audioTia = nullptr;
+    audioXBoard = nullptr;
+    audioBoard = nullptr;
+    if (bus->hasCart()) {
+        bus->detachCart();
+        board->unload();
+        board.reset();
+    }
+    // The chips go in reverse order of creation, the bus last: the member order does this.
+}
+
+void Console::reset() {
+    frameCount = lineCount = 0;
+    std::memset(frameBuffer.get(), 0, mFRAME_BUFFER_SIZE);
+    pens[0] = pens[1] = PenTarget_s{};
+    totalClocks = lineClock = totalTicks = tickRemainder = 0;
+    sally->reset();
+    maria->reset();
+    tia->reset();
+    riot->reset();
+    xboard->reset();
+    if (bus->hasCart()) board->reset();
+    bus->reset();
+}
+
+int Console::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
+    if (Tia* t = audioTia.load(std::memory_order_acquire))
+        t->render(block, frameRate, frameCount, paused);
+    if (XBoard* x = audioXBoard.load(std::memory_order_acquire))
+        x->render(block, frameRate, frameCount, paused);
+    if (CartBoard* b = audioBoard.load(std::memory_order_acquire))
+        b->renderAudio(block, frameRate, frameCount, paused);
+    return -1;
+}
+
+void Console::setRegion(u8 p) {
+    if (p == pal) return;
+    pal = p;
+    clockRates = pal ? mCLOCKS_PAL : mCLOCKS_NTSC;
+    maria->setRegion(pal);
+    reset();
+}
+
+bool Console::setControl(u32 v) {
+    coarseRender = v & mCTL_COARSE_RENDER;
+    if (!(v & mCTL_BIOS)) bus->disableBios();
+    else if (!(control & mCTL_BIOS)) v &= ~mCTL_BIOS; // only a loaded BIOS sets this bit
+    xboard->setPresent(v & mCTL_XBOARD);
+    slowCycles = v & mCTL_SLOW_CYCLES;
+    switch (v & (mCTL_SPEED_SET | mCTL_SPEED)) {
+    case 0x40: clocksPerCycle = 4; break;
+    case 0x50: clocksPerCycle = 2; break;
+    case 0x60: clocksPerCycle = 1; break;
+    default: v = (v & ~mCTL_SPEED) | (control & mCTL_SPEED); break;
+    }
+    if (v & mCTL_BANDWIDTH_SET) maria->setDmaCosts(2, (v & mCTL_TRIPLE_BANDWIDTH) ? 1 : 3);
+    else v = (v & ~mCTL_TRIPLE_BANDWIDTH) | (control & mCTL_TRIPLE_BANDWIDTH);
+    control = v & mCTL_STORED;
+    mergeButtons = v & mCTL_MERGE;
+    return true;
+}
+
+void Console::runLine() {
+    if (!loaded) return;
+    while (lineClock < mLINE_CLOCKS) {
+        const u32 start = lineClock;
+        // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
+        const u32 d = maria->runDma(start);
+        totalClocks += d - start;
+        lineClock = d;
+        if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
+        const u32 used = sally->step() * clocksPerCycle;
+        u32 slow = bus->takeSlowClocks(true);
+        if (!slowCycles) slow = 0;
+        lineClock += used + slow;
+        totalClocks += used + slow;
+        if (lineClock == start) {
+            // No DMA and a jammed processor: time still moves on.
+            ++lineClock;
+            ++totalClocks;
+        }
+        if (!coarseRender) maria->renderTo(lineClock);
+        // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
+        const u32 elapsed = lineClock - start;
+        const u32 n = tickRemainder - slow + elapsed;
+        const u32 ticks = n >> 2;
+        tickRemainder = n & 3;
+        totalTicks += ticks;
+        tia->clock(elapsed);
+        riot->clock(ticks);
+        xboard->clock(elapsed);
+        board->clock(elapsed, ticks);
+    }
+    if (coarseRender) maria->renderTo(lineClock);
+    maria->endLine();
+    lineClock -= mLINE_CLOCKS;
+    ++lineCount;
+}
+
+void Console::runFrame() {
+    if (!loaded) return;
+    for (PenTarget_s& pen : pens) {
+        pen.litClocks = 0;
+        pen.passed = pen.lit = false;
+    }
+    do {
+        runLine();
+    } while (maria->getLine() != mFRAME_END_LINE);
+    ++frameCount;
+}
+
+void Console::sensePens(u32 dmaClock) {
+    static constexpr u32 penControl[2] = {mCTL_PEN1, mCTL_PEN2};
+    for (int i = 0; i < 2; ++i) {
+        PenTarget_s& pen = pens[i];
+        if (!(control & penControl[i])) {
+            pen.lastTotal = totalClocks;
+            continue;
+        }
+        const u32 elapsed = totalClocks - pen.lastTotal;
+        pen.lastTotal = totalClocks;
+        if (!pen.passed && dmaClock > pen.clock && maria->getLine() >= pen.line) {
+            pen.passed = true;
+            // Bright enough for the sensor: luminance 13, 14 or 15.
+            pen.lit = (frameBuffer[pen.offset] & 0x0F) > 12;
+        }
+        if (pen.lit) pen.litClocks += elapsed;
+        const u8 mask = static_cast<u8>(0x10 << i);
+        u8 pins = tia->getInputs();
+        pins = pen.litClocks > mPEN_LIT_CLOCKS ? static_cast<u8>(pins & ~mask) : pins | mask;
+        tia->setInputs(pins);
+    }
+}
+
+void Console::setInputs(u32 switches, u32 p1, u32 p2) {
+    u8 ea = 0;
+    u8 eb = 0;
+    riot->getPorts(&ea, &eb);
+    // A light pen keeps only its trigger, inverted into bit 0.
+    if (control & mCTL_PEN1) p1 = (~p1 >> 11) & 1;
+    if (control & mCTL_PEN2) p2 = (~p2 >> 11) & 1;
+    const u8 portA = static_cast<u8>(((~p1 & 0x0F) << 4) | (~p2 & 0x0F));
+    const auto bit = [](u32 word, int n) { return (word >> n) & 1u; };
+    u32 pins = bit(p1, 5) | bit(p1, 4) << 1 | bit(p2, 5) << 2 | bit(p2, 4) << 3;
+    // A port in one-button mode (its port B bit high) also fires on the A and B buttons.
+    const bool oneButton1 = mergeButtons && (eb & 0x04);
+    const bool oneButton2 = mergeButtons && (eb & 0x10);
+    const u32 fire1 = oneButton1 ? (p1 & 0xB0) != 0 : bit(p1, 7);
+    const u32 fire2 = oneButton2 ? (p2 & 0xB0) != 0 : bit(p2, 7);
+    pins |= (fire1 ^ 1) << 4 | (fire2 ^ 1) << 5;
+    u8 portB = 0xFF;
+    if (switches & 0x80) portB &= ~0x01; // Reset
+    if (switches & 0x40) portB &= ~0x02; // Select
+    if (switches & 0x10) portB &= ~0x08; // Pause
+    if (!(switches & 0x01)) portB &= ~0x40; // left difficulty: 1 = Advanced
+    if (!(switches & 0x02)) portB &= ~0x80; // right difficulty
+    riot->setPortInputs(portA, portB);
+    tia->setInputs(static_cast<u8>(pins));
+}
+
+void Console::setPenTargets(u32 x1, u32 y1, u32 x2, u32 y2) {
+    const u32 lastRow = pal ? mFRAME_ROWS - 1 : 262;
+    const u32 xs[2] = {x1, x2};
+    const u32 ys[2] = {y1, y2};
+    for (int i = 0; i < 2; ++i) {
+        PenTarget_s& pen = pens[i];
+        pen.clock = std::min(xs[i], mLINE_CLOCKS - 1);
+        const u32 row = std::min(ys[i], lastRow);
+        pen.line = row < 16 ? 0 : row - 16;
+        pen.offset = pen.line * mLINE_CLOCKS + pen.clock;
+    }
+}
+
+const char* Console::getTitle() const {
+    return bus->hasCart() ? board->getName() : mPROGRAM_NAME;
+}
+
+bool Console::loadBios(std::FILE* file) {
+    if (file == nullptr) return false;
+    const bool ok = bus->loadBios(file);
+    control = ok ? control | mCTL_BIOS : control & ~mCTL_BIOS;
+    reset();
+    return ok;
+}
+
+void Console::emptyConsole() {
+    loaded = false;
+    audioBoard = nullptr;
+    if (bus->hasCart()) {
+        bus->detachCart();
+        board->unload();
+        board.reset();
+    }
+    sampleBank = mEMPTY_SAMPLE_BANK;
+    instrumentBank = mEMPTY_INSTRUMENT_BANK;
+}
+
+void Console::closeCart() {
+    emptyConsole();
+    reset();
+}
+
+bool Console::insertBoard(std::unique_ptr<CartBoard> newBoard, bool connectChips) {
+    emptyConsole();
+    if (newBoard && bus->attachCart(newBoard.get())) {
+        board = std::move(newBoard);
+        if (connectChips) {
+            board->connect(sally.get(), maria.get());
+            board->getSoundBanks(&sampleBank, &instrumentBank);
+            audioBoard = board.get();
+        }
+        loaded = true;
+    }
+    reset();
+    return bus->hasCart();
+}

@@ -1,0 +1,137 @@
+// The whole emulated machine: it owns the chips, the cartridge board, the frame buffer and
+// the control word, and runs the machine one scan line and one frame at a time.
+#pragma once
+
+#include "cart/CartBoard.h"
+#include "core/Bus.h"
+#include "core/Maria.h"
+#include "core/Riot.h"
+#include "core/Sally.h"
+#include "core/Types.h"
+#include "sound/Tia.h"
+#include "sound/XBoard.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+/// A light-pen target and its sensing state for the current frame.
+struct PenTarget_s {
+    u32 line;       ///< target row (Maria line number)
+    u32 clock;      ///< target clock within the line, 0 to 453
+    u32 offset;     ///< line x 454 + clock: index into the frame buffer
+    u32 lastTotal;  ///< total clocks at the previous sensing step
+    u32 litClocks;  ///< clocks counted since the beam passed a bright target
+    bool passed;    ///< the beam has passed the target this frame
+    bool lit;       ///< the target pixel was bright when the beam passed it
+};
+
+// Control word bits.
+inline constexpr u32 mCTL_COARSE_RENDER = 0x0001;
+inline constexpr u32 mCTL_BIOS = 0x0004;
+inline constexpr u32 mCTL_XBOARD = 0x0008;
+inline constexpr u32 mCTL_SPEED = 0x0030;
+inline constexpr u32 mCTL_SPEED_SET = 0x0040;
+inline constexpr u32 mCTL_SLOW_CYCLES = 0x0080;
+inline constexpr u32 mCTL_TRIPLE_BANDWIDTH = 0x0100;
+inline constexpr u32 mCTL_BANDWIDTH_SET = 0x0400;
+inline constexpr u32 mCTL_PEN1 = 0x1000;
+inline constexpr u32 mCTL_PEN2 = 0x2000;
+inline constexpr u32 mCTL_MERGE = 0x8000;
+/// The bits of the control word that are stored; the strobes and the rest are not.
+inline constexpr u32 mCTL_STORED = 0xB1BD;
+
+// Geometry of the frame buffer: one byte per clock, one row per Maria line.
+inline constexpr u32 mLINE_CLOCKS = 454;
+inline constexpr u32 mFRAME_ROWS = 313;
+inline constexpr u32 mFRAME_BUFFER_SIZE = mLINE_CLOCKS * mFRAME_ROWS;
+
+class Console {
+public:
+    Console();
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    /// Power cycle; the cartridge stays inserted.
+    void reset();
+    /// Render callback for the sound output: the TIA, the expansion module and the board add
+    /// their sound into the block. Runs on the sound thread.
+    static int renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused);
+    /// Selects NTSC (0) or PAL (any other value) and resets when the region changes.
+    void setRegion(u8 pal);
+    u8 getRegion() const { return pal; }
+    /// Latches the front end's input words into port and pin levels (once per frame).
+    void setInputs(u32 switches, u32 player1, u32 player2);
+    /// Aims both light pens at display coordinates.
+    void setPenTargets(u32 x1, u32 y1, u32 x2, u32 y2);
+    bool setControl(u32 word);
+    u32 getControl() const { return control; }
+    bool isLoaded() const { return loaded; }
+    void runFrame();
+    /// One scan line: a processor step per pass, with DMA and the other chips in between.
+    void runLine();
+    const u8* getFrameBuffer() const { return frameBuffer.get(); }
+    /// The cartridge title, or the program name when no cartridge is inserted.
+    const char* getTitle() const;
+    bool loadBios(std::FILE* file);
+
+    /// Removes the current cartridge and power-cycles the machine.
+    void closeCart();
+    /// Completes a load: connects the board (fully for image and descriptor loads, which may
+    /// carry a processor-interrupting board and sound banks), attaches it and sets it running.
+    /// The caller has emptied the console first; the machine is reset either way.
+    bool insertBoard(std::unique_ptr<CartBoard> newBoard, bool connectChips);
+
+    const u8* getSampleBank() const { return sampleBank; }
+    const u8* getInstrumentBank() const { return instrumentBank; }
+
+    u32 getFrameCount() const { return frameCount; }
+    u32 getLineCount() const { return lineCount; }
+    u32 getTotalClocks() const { return totalClocks; }
+    u32 getLineClock() const { return lineClock; }
+    u32 getTotalTicks() const { return totalTicks; }
+    u32 getClocksPerCycle() const { return clocksPerCycle; }
+
+    // The chips, for tools, tests and the debugger.
+    Bus& getBus() { return *bus; }
+    Sally& getSally() { return *sally; }
+    Maria& getMaria() { return *maria; }
+    Tia& getTia() { return *tia; }
+    Riot& getRiot() { return *riot; }
+    XBoard& getXBoard() { return *xboard; }
+
+private:
+    void emptyConsole();
+    void sensePens(u32 dmaClock);
+
+    bool loaded = false;
+    u8 pal = 0;
+    bool slowCycles = true;
+    bool coarseRender = false;
+    bool mergeButtons = true;
+    PenTarget_s pens[2] = {};
+    u32 totalClocks = 0;
+    u32 lineClock = 0;
+    u32 totalTicks = 0;
+    u32 tickRemainder = 0;
+    u32 clocksPerCycle = 4;
+    u32 frameCount = 0;
+    u32 lineCount = 0;
+    u32 control = 0x8080;
+    std::unique_ptr<Bus> bus;
+    std::unique_ptr<Sally> sally;
+    std::unique_ptr<Maria> maria;
+    std::unique_ptr<Tia> tia;
+    std::unique_ptr<Riot> riot;
+    std::unique_ptr<XBoard> xboard;
+    std::unique_ptr<CartBoard> board;
+    std::unique_ptr<u8[]> frameBuffer;
+    const u8* sampleBank;
+    const u8* instrumentBank;
+
+    // What the sound thread's render callback mixes.
+    static std::atomic<Tia*> audioTia;
+    static std::atomic<XBoard*> audioXBoard;
+    static std::atomic<CartBoard*> audioBoard;
+};

@@ -1,0 +1,164 @@
+#include "core/Riot.h"
+
+#include "core/Memory.h"
+#include "core/Record.h"
+
+Riot::Riot() { reset(); }
+
+void Riot::reset() {
+    fillPowerOnPattern(ram, sizeof ram);
+    ddrA = ddrB = 0;
+    pinsA = pinsB = 0xFF;
+    outA = outB = 0xFF;
+    prescaleCount = 0;
+    prescaleMask = 0;
+    timer = 0;
+    timerFlag = edgeFlag = edgePositive = irqLine = false;
+    timerIrqEnabled = edgeIrqEnabled = false;
+}
+
+u8 Riot::readRegister(u16 address, u8 busValue) {
+    u8 v = busValue;
+    switch (address & 7) {
+    case 0: v = pinsA; break;
+    case 1: v = ddrA; break;
+    case 2: v = pinsB; break;
+    case 3: v = ddrB; break;
+    case 5:
+    case 7:
+        v = static_cast<u8>((edgeFlag ? 0x40 : 0) | (timerFlag ? 0x80 : 0));
+        edgeFlag = false;
+        irqLine = timerIrqEnabled && timerFlag;
+        break;
+    default: break;
+    }
+    switch (address & 0x0F) {
+    case 0x4:
+    case 0x6:
+    case 0xC:
+    case 0xE:
+        // Reading the timer clears its flag; bit 3 of the address sets the interrupt enable.
+        v = timer;
+        timerIrqEnabled = (address & 0x08) != 0;
+        timerFlag = false;
+        irqLine = edgeIrqEnabled && edgeFlag;
+        break;
+    default: break;
+    }
+    return v;
+}
+
+void Riot::writeRegister(u16 address, u8 value) {
+    const u16 reg = address & 0x1F;
+    switch (reg) {
+    case 0x00: {
+        const u8 old = effectiveA();
+        outA = value;
+        pinsA = static_cast<u8>((pinsA & ~ddrA) | (value & ddrA));
+        edgeCheck(old);
+        updateIrq();
+        return;
+    }
+    case 0x01: {
+        const u8 old = effectiveA();
+        pinsA = static_cast<u8>((outA & value) | (pinsA & ~value));
+        ddrA = value;
+        edgeCheck(old);
+        updateIrq();
+        return;
+    }
+    case 0x02:
+        outB = value;
+        pinsB = static_cast<u8>((pinsB & ~ddrB) | (value & ddrB));
+        return;
+    case 0x03:
+        pinsB = static_cast<u8>((outB & value) | (pinsB & ~value));
+        ddrB = value;
+        return;
+    default: break;
+    }
+    if ((reg >= 0x14 && reg <= 0x17) || reg >= 0x1C) {
+        static constexpr u32 masks[4] = {0, 7, 63, 1023};
+        prescaleMask = masks[reg & 3];
+        timerIrqEnabled = (reg & 0x08) != 0;
+        timerFlag = false;
+        irqLine = edgeIrqEnabled && edgeFlag;
+        timer = value;
+        // For interval 1 this is all ones, so the very next tick decrements; the longer
+        // intervals first decrement after two ticks.
+        prescaleCount = prescaleMask - 1;
+    }
+}
+
+void Riot::edgeCheck(u8 oldA) {
+    const u8 now = pinsA & 0x80;
+    if (now == (oldA & 0x80)) return;
+    if (edgePositive ? now != 0 : now == 0) edgeFlag = true;
+}
+
+void Riot::clock(u32 ticks) {
+    while (ticks-- > 0) {
+        prescaleCount = (prescaleCount + 1) & prescaleMask;
+        if (prescaleCount != 0) continue;
+        if (timer-- == 0) {
+            // Passing zero: from now on one decrement per tick until the next timer write.
+            prescaleMask = 0;
+            timerFlag = true;
+            irqLine = timerIrqEnabled || (edgeIrqEnabled && edgeFlag);
+        }
+    }
+}
+
+void Riot::getPorts(u8* a, u8* b) const {
+    if (a != nullptr) *a = effectiveA();
+    if (b != nullptr) *b = static_cast<u8>((pinsB & ~ddrB) | (outB & ddrB));
+}
+
+void Riot::setPortInputs(u8 a, u8 b) {
+    const u8 old = effectiveA();
+    pinsA = static_cast<u8>((outA & ddrA) | (a & ~ddrA));
+    pinsB = static_cast<u8>((outB & ddrB) | (b & ~ddrB));
+    edgeCheck(old);
+}
+
+bool Riot::saveState(std::FILE* file) const {
+    u8 record[128 + 16];
+    RecordWriter w(record);
+    w.putBytes(ram, sizeof ram);
+    w.put8(ddrA);
+    w.put8(ddrB);
+    w.put8(pinsA);
+    w.put8(pinsB);
+    w.put8(outA);
+    w.put8(outB);
+    w.put8(timer);
+    w.put8(static_cast<u8>(timerFlag | edgeFlag << 2 | edgePositive << 3 | irqLine << 4 |
+                           timerIrqEnabled << 5 | edgeIrqEnabled << 6));
+    w.put32(prescaleMask);
+    w.put32(prescaleCount);
+    return w.complete() && saveChunk(file, "RIOT", record, sizeof record);
+}
+
+bool Riot::loadState(std::FILE* file) {
+    u8 record[128 + 16];
+    if (!loadChunk(file, "RIOT", record, sizeof record)) return false;
+    RecordReader r(record);
+    r.getBytes(ram, sizeof ram);
+    ddrA = r.get8();
+    ddrB = r.get8();
+    pinsA = r.get8();
+    pinsB = r.get8();
+    outA = r.get8();
+    outB = r.get8();
+    timer = r.get8();
+    const u8 flags = r.get8();
+    timerFlag = flags & 0x01;
+    edgeFlag = flags & 0x04;
+    edgePositive = flags & 0x08;
+    irqLine = flags & 0x10;
+    timerIrqEnabled = flags & 0x20;
+    edgeIrqEnabled = flags & 0x40;
+    prescaleMask = r.get32();
+    prescaleCount = r.get32();
+    return true;
+}

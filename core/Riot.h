@@ -1,0 +1,50 @@
+// The RIOT: 128 bytes of RAM, two ports with data-direction registers, the interval timer
+// and the port A bit 7 edge detector. Port A carries the joystick directions, port B the
+// console switches.
+#pragma once
+
+#include "core/Types.h"
+
+#include <cstdio>
+
+class Riot {
+public:
+    Riot();
+
+    void reset();
+    u8 readRegister(u16 address, u8 busValue);
+    void writeRegister(u16 address, u8 value);
+    u8 readRam(u16 address) const { return ram[address & 0x7F]; }
+    void writeRam(u16 address, u8 value) { ram[address & 0x7F] = value; }
+    /// Runs the timer for `ticks` 1.79 MHz periods.
+    void clock(u32 ticks);
+    /// Effective port values: input pins where the direction is input, outputs elsewhere.
+    void getPorts(u8* a, u8* b) const;
+    /// Sets the outside levels of both ports (input bits only take effect).
+    void setPortInputs(u8 a, u8 b);
+
+    bool saveState(std::FILE* file) const;
+    bool loadState(std::FILE* file);
+
+    /// The interrupt output; computed and saved, not wired to the processor.
+    bool getIrqLine() const { return irqLine; }
+
+private:
+    u8 effectiveA() const { return static_cast<u8>((pinsA & ~ddrA) | (outA & ddrA)); }
+    void edgeCheck(u8 oldA);
+    void updateIrq() { irqLine = (timerIrqEnabled && timerFlag) || (edgeIrqEnabled && edgeFlag); }
+
+    u8 ram[128];
+    u8 ddrA, ddrB;
+    u8 pinsA, pinsB;
+    u8 outA, outB;
+    u32 prescaleCount;
+    u32 prescaleMask;
+    u8 timer;
+    bool timerFlag;
+    bool edgeFlag;
+    bool edgePositive;
+    bool irqLine;
+    bool timerIrqEnabled;
+    bool edgeIrqEnabled;
+};

@@ -1,0 +1,173 @@
+#include "sound/Tia.h"
+
+#include "core/ClockRates.h"
+#include "core/Record.h"
+#include "sound/SoundLock.h"
+
+namespace {
+constexpr u32 mQUEUE_CAPACITY = 16384;
+constexpr u8 mMARKER = 0xFF;
+constexpr u16 mAUDC0 = 0x15;
+constexpr u16 mAUDV1 = 0x1A;
+
+u64 fixed(u64 whole) { return whole << 32; }
+} // namespace
+
+Tia::Tia() : queue(mQUEUE_CAPACITY, 2) { reset(); }
+
+void Tia::reset() {
+    for (int n = 0; n < 4; ++n) pins[n] = false;
+    pins[4] = pins[5] = true;
+    latches[0] = latches[1] = true;
+    dumpPorts = latchMode = controlBit = vsyncBit = vblankBit5 = false;
+    for (int c = 0; c < 2; ++c) audc[c] = audf[c] = audv[c] = 0;
+    flushPeriod = fixed(clockRates.pacedHz) / 240;
+    SoundLockGuard lock;
+    queue.setMaxLag(fixed(2ull * clockRates.frameClocks));
+    restartSound();
+}
+
+void Tia::restartSound() {
+    queue.clear();
+    eventTime = 0;
+    flushAccumulator = 0;
+}
+
+u8 Tia::readRegister(u16 address, u8 busValue) const {
+    const auto level = [busValue](bool high) {
+        return static_cast<u8>(high ? busValue | 0x80 : busValue & 0x7F);
+    };
+    switch (address & 0x0F) {
+    case 0x6: return busValue & 0x7F;
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB: return level(pins[address & 3] && !dumpPorts);
+    case 0xC: return level(latchMode ? latches[0] : pins[4]);
+    case 0xD: return level(latchMode ? latches[1] : pins[5]);
+    case 0xE:
+    case 0xF: return busValue;
+    default: return busValue & 0x3F;
+    }
+}
+
+void Tia::writeRegister(u16 address, u8 value) {
+    const u16 reg = address & 0x3F;
+    switch (reg) {
+    case 0x00: vsyncBit = (value & 0x02) != 0; return;
+    case 0x01:
+        dumpPorts = (value & 0x80) != 0;
+        latchMode = (value & 0x40) != 0;
+        if (!latchMode) latches[0] = latches[1] = true;
+        vblankBit5 = (value & 0x20) != 0;
+        return;
+    case 0x15:
+    case 0x16: audc[reg - 0x15] = value & 0x0F; break;
+    case 0x17:
+    case 0x18: audf[reg - 0x17] = value & 0x1F; break;
+    case 0x19:
+    case 0x1A: audv[reg - 0x19] = value & 0x0F; break;
+    default: return;
+    }
+    const u8 event[2] = {static_cast<u8>(reg), getAudioRegister(reg)};
+    queue.push(eventTime, event);
+}
+
+u8 Tia::getAudioRegister(u16 address) const {
+    switch (address & 0x3F) {
+    case 0x15: return audc[0];
+    case 0x16: return audc[1];
+    case 0x17: return audf[0];
+    case 0x18: return audf[1];
+    case 0x19: return audv[0];
+    case 0x1A: return audv[1];
+    default: return 0;
+    }
+}
+
+void Tia::setInputs(u8 levels) {
+    for (int n = 0; n < 6; ++n) pins[n] = (levels >> n) & 1;
+    if (!pins[4]) latches[0] = false;
+    if (!pins[5]) latches[1] = false;
+}
+
+u8 Tia::getInputs() const {
+    u8 v = 0;
+    for (int n = 0; n < 4; ++n)
+        if (pins[n] && !dumpPorts) v |= static_cast<u8>(1 << n);
+    if (pins[4]) v |= 0x10;
+    if (pins[5]) v |= 0x20;
+    return v;
+}
+
+void Tia::clock(u32 clocks) {
+    eventTime += fixed(clocks);
+    flushAccumulator += fixed(clocks);
+    if (flushAccumulator > flushPeriod) {
+        SoundLockGuard lock;
+        const u8 marker[2] = {mMARKER, mMARKER};
+        queue.push(eventTime, marker);
+        queue.advance(flushPeriod);
+        flushAccumulator -= flushPeriod;
+    }
+}
+
+void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
+    // Synthesis arrives with the sound output; until then the chip only drains its events
+    // so that the ring never fills.
+    (void)buffer;
+    (void)paused;
+    if (sampleRate == 0) return;
+    const u64 period = fixed(clockRates.pacedHz) / sampleRate;
+    for (unsigned i = 0; i < count; ++i) {
+        const u64 t = queue.getTime() + period;
+        AudioEventQueue::Slot event;
+        while (queue.pop(t, &event)) {
+        }
+    }
+}
+
+bool Tia::saveState(std::FILE* file) const {
+    u8 record[8];
+    RecordWriter w(record);
+    w.put8(static_cast<u8>(controlBit | vsyncBit << 1 | vblankBit5 << 2 | dumpPorts << 4 |
+                           latchMode << 5));
+    w.put8(static_cast<u8>(getInputs() | latches[0] << 6 | latches[1] << 7));
+    w.put8(audc[0]);
+    w.put8(audc[1]);
+    w.put8(audf[0]);
+    w.put8(audf[1]);
+    w.put8(audv[0]);
+    w.put8(audv[1]);
+    return w.complete() && saveChunk(file, "TIA", record, sizeof record);
+}
+
+bool Tia::loadState(std::FILE* file) {
+    u8 record[8];
+    if (!loadChunk(file, "TIA", record, sizeof record)) return false;
+    RecordReader r(record);
+    const u8 flags = r.get8();
+    const u8 inputs = r.get8();
+    controlBit = flags & 0x01;
+    vsyncBit = flags & 0x02;
+    vblankBit5 = flags & 0x04;
+    dumpPorts = flags & 0x10;
+    latchMode = flags & 0x20;
+    for (int n = 0; n < 6; ++n) pins[n] = (inputs >> n) & 1;
+    latches[0] = inputs & 0x40;
+    latches[1] = inputs & 0x80;
+    audc[0] = r.get8() & 0x0F;
+    audc[1] = r.get8() & 0x0F;
+    audf[0] = r.get8() & 0x1F;
+    audf[1] = r.get8() & 0x1F;
+    audv[0] = r.get8() & 0x0F;
+    audv[1] = r.get8() & 0x0F;
+    SoundLockGuard lock;
+    restartSound();
+    for (u16 reg = mAUDC0; reg <= mAUDV1; ++reg) {
+        // Control, frequency and volume of channel 0 then 1: AUDC0, AUDC1, AUDF0, ...
+        const u8 event[2] = {static_cast<u8>(reg), getAudioRegister(reg)};
+        queue.push(0, event);
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+// The TIA: the console's two-channel sound generator and its six input pins.
+//
+// The emulation thread reads and writes the register window; sound-register writes travel to
+// the sound thread through the event queue, stamped with emulated time, and the chip publishes
+// its progress 240 times per emulated second.
+#pragma once
+
+#include "core/Types.h"
+#include "sound/AudioEventQueue.h"
+
+#include <cstdio>
+
+class Tia {
+public:
+    Tia();
+
+    void reset();
+    /// Bit 3 of the console's input-control latch; stored and saved only.
+    void setControlBit(bool value) { controlBit = value; }
+    u8 readRegister(u16 address, u8 busValue) const;
+    void writeRegister(u16 address, u8 value);
+    /// Sets the six pin levels (bit n = INPTn); a low pin 4 or 5 also lowers its latch.
+    void setInputs(u8 levels);
+    /// Bit n = level of pin n, with pins 0-3 reading 0 while they are grounded.
+    u8 getInputs() const;
+    /// Advances emulated time by whole Maria clocks.
+    void clock(u32 clocks);
+    /// Adds the chip's sound into a host block (sound thread).
+    void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
+
+    bool saveState(std::FILE* file) const;
+    bool loadState(std::FILE* file);
+
+    /// Emulation-side copy of a sound register (0x15-0x1A), for tests and the debugger.
+    u8 getAudioRegister(u16 address) const;
+
+private:
+    void restartSound();
+
+    bool controlBit = false;
+    bool vsyncBit = false;
+    bool vblankBit5 = false;
+    bool dumpPorts = false;
+    bool latchMode = false;
+    bool pins[6] = {};
+    bool latches[2] = {true, true};
+    u8 audc[2] = {};
+    u8 audf[2] = {};
+    u8 audv[2] = {};
+    AudioEventQueue queue;
+    u64 eventTime = 0;
+    u64 flushPeriod = 0;
+    u64 flushAccumulator = 0;
+};

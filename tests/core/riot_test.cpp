@@ -1,0 +1,121 @@
+#include "core/Riot.h"
+#include "tests/core/ConsoleFixture.h"
+
+namespace {
+
+TEST(Riot, TimerCountsAtTheChosenIntervalThenOncePerTick) {
+    Riot riot;
+    riot.writeRegister(0x0295, 0x02); // interval 8
+    // The first decrement comes two ticks after the write, then one every eight ticks.
+    const struct {
+        u32 ticks;
+        u8 timer;
+    } steps[] = {{1, 0x02}, {1, 0x01}, {7, 0x01}, {1, 0x00}, {7, 0x00}, {1, 0xFF}, {1, 0xFE}, {3, 0xFB}};
+    for (const auto& s : steps) {
+        riot.clock(s.ticks);
+        EXPECT_EQ(riot.readRegister(0x0284, 0), s.timer);
+    }
+}
+
+TEST(Riot, IntervalOneDecrementsOnTheFirstTick) {
+    Riot riot;
+    riot.writeRegister(0x0294, 0x05);
+    riot.clock(1);
+    EXPECT_EQ(riot.readRegister(0x0284, 0), 0x04);
+}
+
+TEST(Riot, TimerFlagIsClearedByReadingTheTimer) {
+    Riot riot;
+    riot.writeRegister(0x029C, 0x00); // interval 1 with the interrupt enabled
+    riot.clock(1);
+    EXPECT_TRUE(riot.getIrqLine());
+    EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x80, 0x80);
+    EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x80, 0x80); // the flags read keeps it
+    riot.readRegister(0x0284, 0);
+    EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x80, 0x00);
+    EXPECT_FALSE(riot.getIrqLine());
+}
+
+TEST(Riot, PortsMergeOutputsWithOutsideLevels) {
+    Riot riot;
+    riot.writeRegister(0x0281, 0xF0);
+    riot.writeRegister(0x0280, 0x50);
+    EXPECT_EQ(riot.readRegister(0x0280, 0), 0x5F);
+    riot.setPortInputs(0x0A, 0xFF); // input bits follow the outside, outputs stay
+    EXPECT_EQ(riot.readRegister(0x0280, 0), 0x5A);
+    // Unselected addresses return the bus value.
+    EXPECT_EQ(riot.readRegister(0x0290, 0x77), 0x77);
+}
+
+TEST(Riot, FallingEdgeOnBitSevenSetsTheEdgeFlagUntilRead) {
+    Riot riot;
+    riot.setPortInputs(0x7F, 0xFF);
+    EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x40, 0x40);
+    EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x40, 0x00);
+    riot.setPortInputs(0xFF, 0xFF); // a rising edge is not active
+    EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x40, 0x00);
+}
+
+class InputLatch : public ConsoleFixture {
+protected:
+    u8 portA() { return console->getBus().read(false, 0x0280); }
+    u8 portB() { return console->getBus().read(false, 0x0282); }
+    u8 pins() { return console->getTia().getInputs(); }
+};
+
+TEST_F(InputLatch, WordsBecomePortAndPinLevels) {
+    struct Case {
+        const char* what;
+        u32 switches, p1, p2;
+        u8 portA, portB, pins;
+    };
+    const Case cases[] = {
+        {"nothing pressed", 0, 0, 0, 0xFF, 0x3F, 0x30},
+        {"p1 up and right", 0, 0x09, 0, 0x6F, 0x3F, 0x30},
+        {"p2 left", 0, 0, 0x04, 0xFB, 0x3F, 0x30},
+        {"reset, select, pause", 0xD0, 0, 0, 0xFF, 0x34, 0x30},
+        {"both difficulties advanced", 0x03, 0, 0, 0xFF, 0xFF, 0x30},
+        {"p1 A merges into the fire pin", 0, 0x20, 0, 0xFF, 0x3F, 0x21},
+        {"p2 B merges into the fire pin", 0, 0, 0x10, 0xFF, 0x3F, 0x18},
+        {"p1 VCS button", 0, 0x80, 0, 0xFF, 0x3F, 0x20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console->setInputs(c.switches, c.p1, c.p2);
+        EXPECT_EQ(portA(), c.portA);
+        EXPECT_EQ(portB(), c.portB);
+        EXPECT_EQ(pins(), c.pins);
+    }
+}
+
+TEST_F(InputLatch, TwoButtonModeSeparatesTheButtons) {
+    // The program drives port B bit 2 low as an output: player 1 in two-button mode.
+    console->getBus().write(0x0283, 0x04);
+    console->getBus().write(0x0282, 0x00);
+    console->setInputs(0, 0x30, 0);
+    EXPECT_EQ(pins(), 0x33); // A and B on pins 0 and 1, the fire pin untouched
+    console->setInputs(0, 0x80, 0);
+    EXPECT_EQ(pins(), 0x20);
+    console->setControl(console->getControl() & ~mCTL_MERGE);
+    console->getBus().write(0x0283, 0x00);
+    console->setInputs(0, 0x30, 0);
+    EXPECT_EQ(pins(), 0x33); // merging off: only the VCS button fires
+}
+
+TEST_F(InputLatch, LightPenKeepsOnlyTheTrigger) {
+    console->setControl(console->getControl() | mCTL_PEN1);
+    console->setInputs(0, 0x0F, 0);
+    EXPECT_EQ(portA(), 0xEF); // trigger released: bit 4 reads 0, the others 1
+    console->setInputs(0, 0x800, 0);
+    EXPECT_EQ(portA(), 0xFF);
+}
+
+TEST_F(InputLatch, PenOverADarkPixelNeverSeesLight) {
+    console->setControl(console->getControl() | mCTL_PEN1);
+    console->setPenTargets(100, 100, 500, 10);
+    console->runFrame();
+    console->runFrame();
+    EXPECT_EQ(pins() & 0x10, 0x10);
+}
+
+} // namespace
