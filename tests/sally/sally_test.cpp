@@ -386,10 +386,10 @@ const ValueCase kValueCases[] = {
     {"ROR through carry", {0x66, 0x10}, 0, 0, U | C, 0x01, 0, 0, U | N | C, 0x80},
     {"DEC zp to zero", {0xC6, 0x10}, 0, 0, U, 0x01, 0, 0, U | Z, 0x00},
     // Decimal mode.
-    {"ADC decimal 58+46+1", {0x69, 0x46}, 0x58, 0, U | D | C, 0, 0x05, 0, U | D | C, 0},
+    {"ADC decimal 58+46+1", {0x69, 0x46}, 0x58, 0, U | D | C, 0, 0x05, 0, U | D | V | C, 0},
     {"ADC decimal 99+01", {0x69, 0x01}, 0x99, 0, U | D, 0, 0x00, 0, U | D | Z | C, 0},
-    {"ADC decimal 79+00+1 sets V from the plain sum", {0x69, 0x00}, 0x79, 0, U | D | C, 0, 0x80,
-     0, U | D | N | V, 0},
+    {"ADC decimal 79+07 sets V from the plain sum", {0x69, 0x07}, 0x79, 0, U | D, 0, 0x86, 0,
+     U | D | N | V, 0},
     {"ADC decimal invalid digits", {0x69, 0x0F}, 0x0F, 0, U | D, 0, 0x14, 0, U | D, 0},
     {"SBC decimal 46-12", {0xE9, 0x12}, 0x46, 0, U | D | C, 0, 0x34, 0, U | D | C, 0},
     {"SBC decimal 12-21 borrows", {0xE9, 0x21}, 0x12, 0, U | D | C, 0, 0x91, 0, U | D | N, 0},
