@@ -7,8 +7,12 @@ using namespace wltest;
 
 namespace {
 
-Bytes emptySamples() { return header("CSMP", 0); }
-Bytes emptyInstruments() { return header("CINS", 0); }
+Bytes emptySamples() {
+    return header("CSMP", 0);
+}
+Bytes emptyInstruments() {
+    return header("CINS", 0);
+}
 
 struct InitCase {
     const char* name;

@@ -42,6 +42,10 @@ struct Prog {
 
 // Instrument (and effect part) program opcodes.
 struct Ins : Prog {
+    Ins& raw(std::initializer_list<int> v) {
+        Prog::raw(v);
+        return *this;
+    }
     Ins& end() { return op(0); }
     Ins& play() { return op(1); }
     Ins& loop(uint16_t start, uint16_t end) {
@@ -173,7 +177,8 @@ inline Bytes musicBlock(const std::vector<TrackDef>& tracks) {
         put32(b, at);
         at += uint32_t(t.program.bytes.size());
     }
-    for (const TrackDef& t : tracks) b.insert(b.end(), t.program.bytes.begin(), t.program.bytes.end());
+    for (const TrackDef& t : tracks)
+        b.insert(b.end(), t.program.bytes.begin(), t.program.bytes.end());
     return b;
 }
 
@@ -190,7 +195,8 @@ inline Bytes effectBlock(const std::vector<PartDef>& parts) {
         put32(b, at);
         at += uint32_t(p.program.bytes.size());
     }
-    for (const PartDef& p : parts) b.insert(b.end(), p.program.bytes.begin(), p.program.bytes.end());
+    for (const PartDef& p : parts)
+        b.insert(b.end(), p.program.bytes.begin(), p.program.bytes.end());
     return b;
 }
 
@@ -224,6 +230,8 @@ private:
 };
 
 // Eight frames of a constant value, for mixer checks.
-inline SampleDef flat(int8_t v, size_t n = 8) { return SampleDef{std::vector<int8_t>(n, v)}; }
+inline SampleDef flat(int8_t v, size_t n = 8) {
+    return SampleDef{std::vector<int8_t>(n, v)};
+}
 
 } // namespace wltest
