@@ -5,7 +5,9 @@
 
 #include <cstring>
 
-Bus::Bus() { reset(); }
+Bus::Bus() {
+    reset();
+}
 
 void Bus::attach(Maria* m, Tia* t, Riot* r, XBoard* x) {
     maria = m;
@@ -44,8 +46,8 @@ bool Bus::loadBios(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return false;
     const long size = std::ftell(file);
     if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
-    const std::size_t n = size < static_cast<long>(sizeof bios) ? static_cast<std::size_t>(size)
-                                                                 : sizeof bios;
+    const std::size_t n =
+        size < static_cast<long>(sizeof bios) ? static_cast<std::size_t>(size) : sizeof bios;
     u8 image[sizeof bios];
     std::memset(image, 0xFF, sizeof image);
     if (std::fread(image, 1, n, file) != n) return false;

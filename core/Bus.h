@@ -97,9 +97,12 @@ inline u8 Bus::read(bool isDma, u16 a) {
     } else {
         if ((a & 0x1FFF) < 0x1000) {
             const u16 b = a & 0x02FF;
-            if (b < 0x80) v = tia->readRegister(a, v);
-            else if (b < 0x100) v = riot->readRam(a);
-            else if (b >= 0x280 && b < 0x300) v = riot->readRegister(a, v);
+            if (b < 0x80)
+                v = tia->readRegister(a, v);
+            else if (b < 0x100)
+                v = riot->readRam(a);
+            else if (b >= 0x280 && b < 0x300)
+                v = riot->readRegister(a, v);
         }
         // In 2600-compatible mode every access runs at the slow rate.
         slowClocks += 2;

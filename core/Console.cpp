@@ -83,8 +83,10 @@ void Console::setRegion(u8 p) {
 
 bool Console::setControl(u32 v) {
     coarseRender = v & mCTL_COARSE_RENDER;
-    if (!(v & mCTL_BIOS)) bus->disableBios();
-    else if (!(control & mCTL_BIOS)) v &= ~mCTL_BIOS; // only a loaded BIOS sets this bit
+    if (!(v & mCTL_BIOS))
+        bus->disableBios();
+    else if (!(control & mCTL_BIOS))
+        v &= ~mCTL_BIOS; // only a loaded BIOS sets this bit
     xboard->setPresent(v & mCTL_XBOARD);
     slowCycles = v & mCTL_SLOW_CYCLES;
     switch (v & (mCTL_SPEED_SET | mCTL_SPEED)) {
@@ -93,8 +95,10 @@ bool Console::setControl(u32 v) {
     case 0x60: clocksPerCycle = 1; break;
     default: v = (v & ~mCTL_SPEED) | (control & mCTL_SPEED); break;
     }
-    if (v & mCTL_BANDWIDTH_SET) maria->setDmaCosts(2, (v & mCTL_TRIPLE_BANDWIDTH) ? 1 : 3);
-    else v = (v & ~mCTL_TRIPLE_BANDWIDTH) | (control & mCTL_TRIPLE_BANDWIDTH);
+    if (v & mCTL_BANDWIDTH_SET)
+        maria->setDmaCosts(2, (v & mCTL_TRIPLE_BANDWIDTH) ? 1 : 3);
+    else
+        v = (v & ~mCTL_TRIPLE_BANDWIDTH) | (control & mCTL_TRIPLE_BANDWIDTH);
     control = v & mCTL_STORED;
     mergeButtons = v & mCTL_MERGE;
     return true;
@@ -189,9 +193,9 @@ void Console::setInputs(u32 switches, u32 p1, u32 p2) {
     const u32 fire2 = oneButton2 ? (p2 & 0xB0) != 0 : bit(p2, 7);
     pins |= (fire1 ^ 1) << 4 | (fire2 ^ 1) << 5;
     u8 portB = 0xFF;
-    if (switches & 0x80) portB &= ~0x01; // Reset
-    if (switches & 0x40) portB &= ~0x02; // Select
-    if (switches & 0x10) portB &= ~0x08; // Pause
+    if (switches & 0x80) portB &= ~0x01;    // Reset
+    if (switches & 0x40) portB &= ~0x02;    // Select
+    if (switches & 0x10) portB &= ~0x08;    // Pause
     if (!(switches & 0x01)) portB &= ~0x40; // left difficulty: 1 = Advanced
     if (!(switches & 0x02)) portB &= ~0x80; // right difficulty
     riot->setPortInputs(portA, portB);

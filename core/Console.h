@@ -17,13 +17,13 @@
 
 /// A light-pen target and its sensing state for the current frame.
 struct PenTarget_s {
-    u32 line;       ///< target row (Maria line number)
-    u32 clock;      ///< target clock within the line, 0 to 453
-    u32 offset;     ///< line x 454 + clock: index into the frame buffer
-    u32 lastTotal;  ///< total clocks at the previous sensing step
-    u32 litClocks;  ///< clocks counted since the beam passed a bright target
-    bool passed;    ///< the beam has passed the target this frame
-    bool lit;       ///< the target pixel was bright when the beam passed it
+    u32 line;      ///< target row (Maria line number)
+    u32 clock;     ///< target clock within the line, 0 to 453
+    u32 offset;    ///< line x 454 + clock: index into the frame buffer
+    u32 lastTotal; ///< total clocks at the previous sensing step
+    u32 litClocks; ///< clocks counted since the beam passed a bright target
+    bool passed;   ///< the beam has passed the target this frame
+    bool lit;      ///< the target pixel was bright when the beam passed it
 };
 
 // Control word bits.

@@ -16,7 +16,9 @@ constexpr u8 mREG_CTRL = 0x1C;
 constexpr std::size_t mRECORD_SIZE = 68;
 } // namespace
 
-Maria::Maria() { reset(); }
+Maria::Maria() {
+    reset();
+}
 
 void Maria::attach(Bus* busIn, Sally* sallyIn, u8* frameBufferIn) {
     bus = busIn;
@@ -71,7 +73,9 @@ u32 Maria::runDma(u32 clock) {
     return clock;
 }
 
-void Maria::renderTo(u32 clock) { renderX = std::min(clock, 454u); }
+void Maria::renderTo(u32 clock) {
+    renderX = std::min(clock, 454u);
+}
 
 void Maria::endLine() {
     dmaDone = false;

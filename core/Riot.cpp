@@ -3,7 +3,9 @@
 #include "core/Memory.h"
 #include "core/Record.h"
 
-Riot::Riot() { reset(); }
+Riot::Riot() {
+    reset();
+}
 
 void Riot::reset() {
     fillPowerOnPattern(ram, sizeof ram);

@@ -26,8 +26,8 @@ struct SallyRegisters_s {
     u8 y = 0;
     u8 sp = 0;
     u8 status = 0x26;
-    u8 opcode = 0xEA;            ///< the opcode last fetched (its body runs next when mid-instruction)
-    bool jammed = false;         ///< a halting opcode ran; step() returns 0 until reset()
+    u8 opcode = 0xEA;    ///< the opcode last fetched (its body runs next when mid-instruction)
+    bool jammed = false; ///< a halting opcode ran; step() returns 0 until reset()
     bool midInstruction = false; ///< the opcode has been fetched and its body is still to run
     bool resetPending = true;    ///< the next step() fetches the reset vector
 };

@@ -55,8 +55,7 @@ template <typename Memory> inline u32 SallyCore<Memory>::boundary() {
 }
 
 // Pushes pc and the given status, then loads pc from the vector. D is left as it is.
-template <typename Memory>
-inline void SallyCore<Memory>::interrupt(u16 vector, u8 pushedStatus) {
+template <typename Memory> inline void SallyCore<Memory>::interrupt(u16 vector, u8 pushedStatus) {
     push(static_cast<u8>(pc >> 8));
     push(static_cast<u8>(pc));
     push(pushedStatus);
@@ -73,7 +72,9 @@ template <typename Memory> inline void SallyCore<Memory>::readImmediate() {
     operand = fetchByte();
 }
 
-template <typename Memory> inline void SallyCore<Memory>::addressZp() { address = fetchByte(); }
+template <typename Memory> inline void SallyCore<Memory>::addressZp() {
+    address = fetchByte();
+}
 
 template <typename Memory> inline void SallyCore<Memory>::readZp() {
     addressZp();
@@ -178,8 +179,8 @@ template <typename Memory> inline void SallyCore<Memory>::adcDecimal(u8 value) {
     }
     if (hi > 9) hi += 6;
     a = static_cast<u8>((hi << 4) | (lo & 0x0F));
-    status = static_cast<u8>((status & ~(mSTATUS_C | mSTATUS_V)) | (hi > 15 ? mSTATUS_C : 0) |
-                             overflow);
+    status =
+        static_cast<u8>((status & ~(mSTATUS_C | mSTATUS_V)) | (hi > 15 ? mSTATUS_C : 0) | overflow);
     setNZ(a);
 }
 
@@ -320,8 +321,7 @@ template <typename Memory> inline SallyRegisters_s SallyCore<Memory>::getRegiste
     return r;
 }
 
-template <typename Memory>
-inline void SallyCore<Memory>::setRegisters(const SallyRegisters_s& r) {
+template <typename Memory> inline void SallyCore<Memory>::setRegisters(const SallyRegisters_s& r) {
     pc = r.pc;
     a = r.a;
     x = r.x;
@@ -336,57 +336,127 @@ inline void SallyCore<Memory>::setRegisters(const SallyRegisters_s& r) {
     flags = f;
 }
 
-
 // ---- opcode bodies ----
 
 // Reading instructions in the eight addressing modes of their column group.
-#define SALLY_READ_GROUP(base, op)                                                                \
-    case base + 0x01: readIndirectX(); op; return 5;                                             \
-    case base + 0x05: readZp(); op; return 2;                                                    \
-    case base + 0x09: readImmediate(); op; return 1;                                             \
-    case base + 0x0D: readAbs(); op; return 3;                                                   \
-    case base + 0x11: {                                                                           \
-        const u32 extra = readIndirectY();                                                        \
-        op;                                                                                       \
-        return 4 + extra;                                                                         \
-    }                                                                                             \
-    case base + 0x15: readZpIndexed(x); op; return 3;                                            \
-    case base + 0x19: {                                                                           \
-        const u32 extra = readAbsIndexed(y);                                                      \
-        op;                                                                                       \
-        return 3 + extra;                                                                         \
-    }                                                                                             \
-    case base + 0x1D: {                                                                           \
-        const u32 extra = readAbsIndexed(x);                                                      \
-        op;                                                                                       \
-        return 3 + extra;                                                                         \
+#define SALLY_READ_GROUP(base, op)                                                                 \
+    case base + 0x01:                                                                              \
+        readIndirectX();                                                                           \
+        op;                                                                                        \
+        return 5;                                                                                  \
+    case base + 0x05:                                                                              \
+        readZp();                                                                                  \
+        op;                                                                                        \
+        return 2;                                                                                  \
+    case base + 0x09:                                                                              \
+        readImmediate();                                                                           \
+        op;                                                                                        \
+        return 1;                                                                                  \
+    case base + 0x0D:                                                                              \
+        readAbs();                                                                                 \
+        op;                                                                                        \
+        return 3;                                                                                  \
+    case base + 0x11: {                                                                            \
+        const u32 extra = readIndirectY();                                                         \
+        op;                                                                                        \
+        return 4 + extra;                                                                          \
+    }                                                                                              \
+    case base + 0x15:                                                                              \
+        readZpIndexed(x);                                                                          \
+        op;                                                                                        \
+        return 3;                                                                                  \
+    case base + 0x19: {                                                                            \
+        const u32 extra = readAbsIndexed(y);                                                       \
+        op;                                                                                        \
+        return 3 + extra;                                                                          \
+    }                                                                                              \
+    case base + 0x1D: {                                                                            \
+        const u32 extra = readAbsIndexed(x);                                                       \
+        op;                                                                                        \
+        return 3 + extra;                                                                          \
     }
 
 // Shifts, rotates, INC and DEC on memory: read, then write the new value once.
-#define SALLY_MODIFY_GROUP(base, op)                                                              \
-    case base + 0x06: readZp(); result = op; write(address, result); return 4;                   \
-    case base + 0x0E: readAbs(); result = op; write(address, result); return 5;                  \
-    case base + 0x16: readZpIndexed(x); result = op; write(address, result); return 5;           \
-    case base + 0x1E: readAbsIndexed(x); result = op; write(address, result); return 6;
+#define SALLY_MODIFY_GROUP(base, op)                                                               \
+    case base + 0x06:                                                                              \
+        readZp();                                                                                  \
+        result = op;                                                                               \
+        write(address, result);                                                                    \
+        return 4;                                                                                  \
+    case base + 0x0E:                                                                              \
+        readAbs();                                                                                 \
+        result = op;                                                                               \
+        write(address, result);                                                                    \
+        return 5;                                                                                  \
+    case base + 0x16:                                                                              \
+        readZpIndexed(x);                                                                          \
+        result = op;                                                                               \
+        write(address, result);                                                                    \
+        return 5;                                                                                  \
+    case base + 0x1E:                                                                              \
+        readAbsIndexed(x);                                                                         \
+        result = op;                                                                               \
+        write(address, result);                                                                    \
+        return 6;
 
 // The undocumented read-modify-write-and-combine family in its seven addressing modes.
-#define SALLY_COMBINED_GROUP(base, op)                                                            \
-    case base + 0x03: flags |= mFLAG_UNDOCUMENTED; readIndirectX(); op; return 7;                \
-    case base + 0x07: flags |= mFLAG_UNDOCUMENTED; readZp(); op; return 4;                       \
-    case base + 0x0F: flags |= mFLAG_UNDOCUMENTED; readAbs(); op; return 5;                      \
-    case base + 0x13: flags |= mFLAG_UNDOCUMENTED; readIndirectY(); op; return 7;                \
-    case base + 0x17: flags |= mFLAG_UNDOCUMENTED; readZpIndexed(x); op; return 5;               \
-    case base + 0x1B: flags |= mFLAG_UNDOCUMENTED; readAbsIndexed(y); op; return 6;              \
-    case base + 0x1F: flags |= mFLAG_UNDOCUMENTED; readAbsIndexed(x); op; return 6;
+#define SALLY_COMBINED_GROUP(base, op)                                                             \
+    case base + 0x03:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readIndirectX();                                                                           \
+        op;                                                                                        \
+        return 7;                                                                                  \
+    case base + 0x07:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readZp();                                                                                  \
+        op;                                                                                        \
+        return 4;                                                                                  \
+    case base + 0x0F:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readAbs();                                                                                 \
+        op;                                                                                        \
+        return 5;                                                                                  \
+    case base + 0x13:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readIndirectY();                                                                           \
+        op;                                                                                        \
+        return 7;                                                                                  \
+    case base + 0x17:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readZpIndexed(x);                                                                          \
+        op;                                                                                        \
+        return 5;                                                                                  \
+    case base + 0x1B:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readAbsIndexed(y);                                                                         \
+        op;                                                                                        \
+        return 6;                                                                                  \
+    case base + 0x1F:                                                                              \
+        flags |= mFLAG_UNDOCUMENTED;                                                               \
+        readAbsIndexed(x);                                                                         \
+        op;                                                                                        \
+        return 6;
 
 template <typename Memory> inline u32 SallyCore<Memory>::execute() {
     constexpr u8 undocumented = mFLAG_UNDOCUMENTED;
     switch (opcode) {
-        SALLY_READ_GROUP(0x00, { a |= operand; setNZ(a); })
-        SALLY_READ_GROUP(0x20, { a &= operand; setNZ(a); })
-        SALLY_READ_GROUP(0x40, { a ^= operand; setNZ(a); })
+        SALLY_READ_GROUP(0x00, {
+            a |= operand;
+            setNZ(a);
+        })
+        SALLY_READ_GROUP(0x20, {
+            a &= operand;
+            setNZ(a);
+        })
+        SALLY_READ_GROUP(0x40, {
+            a ^= operand;
+            setNZ(a);
+        })
         SALLY_READ_GROUP(0x60, adc(operand))
-        SALLY_READ_GROUP(0xA0, { a = operand; setNZ(a); })
+        SALLY_READ_GROUP(0xA0, {
+            a = operand;
+            setNZ(a);
+        })
         SALLY_READ_GROUP(0xC0, compare(a, operand))
         SALLY_READ_GROUP(0xE0, sbc(operand))
 
@@ -394,8 +464,10 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
         SALLY_MODIFY_GROUP(0x20, rol(operand))
         SALLY_MODIFY_GROUP(0x40, lsr(operand))
         SALLY_MODIFY_GROUP(0x60, ror(operand))
-        SALLY_MODIFY_GROUP(0xC0, (setNZ(static_cast<u8>(operand - 1)), static_cast<u8>(operand - 1)))
-        SALLY_MODIFY_GROUP(0xE0, (setNZ(static_cast<u8>(operand + 1)), static_cast<u8>(operand + 1)))
+        SALLY_MODIFY_GROUP(0xC0,
+                           (setNZ(static_cast<u8>(operand - 1)), static_cast<u8>(operand - 1)))
+        SALLY_MODIFY_GROUP(0xE0,
+                           (setNZ(static_cast<u8>(operand + 1)), static_cast<u8>(operand + 1)))
 
         SALLY_COMBINED_GROUP(0x00, {
             result = asl(operand);
@@ -439,30 +511,82 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
     case 0x6A: a = ror(a); return 1;
 
     // LDX, LDY, and LAX (undocumented: A = X = M).
-    case 0xA2: readImmediate(); x = operand; setNZ(x); return 1;
-    case 0xA6: readZp(); x = operand; setNZ(x); return 2;
-    case 0xAE: readAbs(); x = operand; setNZ(x); return 3;
-    case 0xB6: readZpIndexed(y); x = operand; setNZ(x); return 3;
+    case 0xA2:
+        readImmediate();
+        x = operand;
+        setNZ(x);
+        return 1;
+    case 0xA6:
+        readZp();
+        x = operand;
+        setNZ(x);
+        return 2;
+    case 0xAE:
+        readAbs();
+        x = operand;
+        setNZ(x);
+        return 3;
+    case 0xB6:
+        readZpIndexed(y);
+        x = operand;
+        setNZ(x);
+        return 3;
     case 0xBE: {
         const u32 extra = readAbsIndexed(y);
         x = operand;
         setNZ(x);
         return 3 + extra;
     }
-    case 0xA0: readImmediate(); y = operand; setNZ(y); return 1;
-    case 0xA4: readZp(); y = operand; setNZ(y); return 2;
-    case 0xAC: readAbs(); y = operand; setNZ(y); return 3;
-    case 0xB4: readZpIndexed(x); y = operand; setNZ(y); return 3;
+    case 0xA0:
+        readImmediate();
+        y = operand;
+        setNZ(y);
+        return 1;
+    case 0xA4:
+        readZp();
+        y = operand;
+        setNZ(y);
+        return 2;
+    case 0xAC:
+        readAbs();
+        y = operand;
+        setNZ(y);
+        return 3;
+    case 0xB4:
+        readZpIndexed(x);
+        y = operand;
+        setNZ(y);
+        return 3;
     case 0xBC: {
         const u32 extra = readAbsIndexed(x);
         y = operand;
         setNZ(y);
         return 3 + extra;
     }
-    case 0xA3: flags |= undocumented; readIndirectX(); a = x = operand; setNZ(a); return 5;
-    case 0xA7: flags |= undocumented; readZp(); a = x = operand; setNZ(a); return 2;
-    case 0xAF: flags |= undocumented; readAbs(); a = x = operand; setNZ(a); return 3;
-    case 0xB7: flags |= undocumented; readZpIndexed(y); a = x = operand; setNZ(a); return 3;
+    case 0xA3:
+        flags |= undocumented;
+        readIndirectX();
+        a = x = operand;
+        setNZ(a);
+        return 5;
+    case 0xA7:
+        flags |= undocumented;
+        readZp();
+        a = x = operand;
+        setNZ(a);
+        return 2;
+    case 0xAF:
+        flags |= undocumented;
+        readAbs();
+        a = x = operand;
+        setNZ(a);
+        return 3;
+    case 0xB7:
+        flags |= undocumented;
+        readZpIndexed(y);
+        a = x = operand;
+        setNZ(a);
+        return 3;
     case 0xB3: {
         flags |= undocumented;
         const u32 extra = readIndirectY();
@@ -479,24 +603,79 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
     }
 
     // Stores.
-    case 0x81: addressIndirectX(); write(address, a); return 5;
-    case 0x85: addressZp(); write(address, a); return 2;
-    case 0x8D: addressAbs(); write(address, a); return 3;
-    case 0x91: addressIndirectY(); write(address, a); return 5;
-    case 0x95: addressZpIndexed(x); write(address, a); return 3;
-    case 0x99: addressAbsIndexed(y); write(address, a); return 4;
-    case 0x9D: addressAbsIndexed(x); write(address, a); return 4;
-    case 0x86: addressZp(); write(address, x); return 2;
-    case 0x8E: addressAbs(); write(address, x); return 3;
-    case 0x96: addressZpIndexed(y); write(address, x); return 3;
-    case 0x84: addressZp(); write(address, y); return 2;
-    case 0x8C: addressAbs(); write(address, y); return 3;
-    case 0x94: addressZpIndexed(x); write(address, y); return 3;
+    case 0x81:
+        addressIndirectX();
+        write(address, a);
+        return 5;
+    case 0x85:
+        addressZp();
+        write(address, a);
+        return 2;
+    case 0x8D:
+        addressAbs();
+        write(address, a);
+        return 3;
+    case 0x91:
+        addressIndirectY();
+        write(address, a);
+        return 5;
+    case 0x95:
+        addressZpIndexed(x);
+        write(address, a);
+        return 3;
+    case 0x99:
+        addressAbsIndexed(y);
+        write(address, a);
+        return 4;
+    case 0x9D:
+        addressAbsIndexed(x);
+        write(address, a);
+        return 4;
+    case 0x86:
+        addressZp();
+        write(address, x);
+        return 2;
+    case 0x8E:
+        addressAbs();
+        write(address, x);
+        return 3;
+    case 0x96:
+        addressZpIndexed(y);
+        write(address, x);
+        return 3;
+    case 0x84:
+        addressZp();
+        write(address, y);
+        return 2;
+    case 0x8C:
+        addressAbs();
+        write(address, y);
+        return 3;
+    case 0x94:
+        addressZpIndexed(x);
+        write(address, y);
+        return 3;
     // SAX (undocumented): store A AND X, no flags.
-    case 0x83: flags |= undocumented; addressIndirectX(); write(address, a & x); return 5;
-    case 0x87: flags |= undocumented; addressZp(); write(address, a & x); return 2;
-    case 0x8F: flags |= undocumented; addressAbs(); write(address, a & x); return 3;
-    case 0x97: flags |= undocumented; addressZpIndexed(y); write(address, a & x); return 3;
+    case 0x83:
+        flags |= undocumented;
+        addressIndirectX();
+        write(address, a & x);
+        return 5;
+    case 0x87:
+        flags |= undocumented;
+        addressZp();
+        write(address, a & x);
+        return 2;
+    case 0x8F:
+        flags |= undocumented;
+        addressAbs();
+        write(address, a & x);
+        return 3;
+    case 0x97:
+        flags |= undocumented;
+        addressZpIndexed(y);
+        write(address, a & x);
+        return 3;
 
     // Undocumented stores that AND in L = low byte of the address + 1. They read the effective
     // address (with the mode's reads) before writing it.
@@ -530,25 +709,76 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
         return 4;
 
     // Compares with X and Y, BIT.
-    case 0xE0: readImmediate(); compare(x, operand); return 1;
-    case 0xE4: readZp(); compare(x, operand); return 2;
-    case 0xEC: readAbs(); compare(x, operand); return 3;
-    case 0xC0: readImmediate(); compare(y, operand); return 1;
-    case 0xC4: readZp(); compare(y, operand); return 2;
-    case 0xCC: readAbs(); compare(y, operand); return 3;
-    case 0x24: readZp(); bit(operand); return 2;
-    case 0x2C: readAbs(); bit(operand); return 3;
+    case 0xE0:
+        readImmediate();
+        compare(x, operand);
+        return 1;
+    case 0xE4:
+        readZp();
+        compare(x, operand);
+        return 2;
+    case 0xEC:
+        readAbs();
+        compare(x, operand);
+        return 3;
+    case 0xC0:
+        readImmediate();
+        compare(y, operand);
+        return 1;
+    case 0xC4:
+        readZp();
+        compare(y, operand);
+        return 2;
+    case 0xCC:
+        readAbs();
+        compare(y, operand);
+        return 3;
+    case 0x24:
+        readZp();
+        bit(operand);
+        return 2;
+    case 0x2C:
+        readAbs();
+        bit(operand);
+        return 3;
 
     // Register increments, decrements and transfers.
-    case 0xE8: ++x; setNZ(x); return 1;
-    case 0xCA: --x; setNZ(x); return 1;
-    case 0xC8: ++y; setNZ(y); return 1;
-    case 0x88: --y; setNZ(y); return 1;
-    case 0xAA: x = a; setNZ(x); return 1;
-    case 0x8A: a = x; setNZ(a); return 1;
-    case 0xA8: y = a; setNZ(y); return 1;
-    case 0x98: a = y; setNZ(a); return 1;
-    case 0xBA: x = sp; setNZ(x); return 1;
+    case 0xE8:
+        ++x;
+        setNZ(x);
+        return 1;
+    case 0xCA:
+        --x;
+        setNZ(x);
+        return 1;
+    case 0xC8:
+        ++y;
+        setNZ(y);
+        return 1;
+    case 0x88:
+        --y;
+        setNZ(y);
+        return 1;
+    case 0xAA:
+        x = a;
+        setNZ(x);
+        return 1;
+    case 0x8A:
+        a = x;
+        setNZ(a);
+        return 1;
+    case 0xA8:
+        y = a;
+        setNZ(y);
+        return 1;
+    case 0x98:
+        a = y;
+        setNZ(a);
+        return 1;
+    case 0xBA:
+        x = sp;
+        setNZ(x);
+        return 1;
     case 0x9A: sp = x; return 1;
 
     // Flag instructions.
@@ -571,7 +801,10 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
     case 0xF0: return branch(status & mSTATUS_Z);
 
     // Jumps, subroutines and the stack.
-    case 0x4C: addressAbs(); pc = address; return 2;
+    case 0x4C:
+        addressAbs();
+        pc = address;
+        return 2;
     case 0x6C: {
         // The pointer's high byte is read from the same page: 0xxxFF takes it from 0xxx00.
         addressAbs();
@@ -609,7 +842,10 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
         return 6;
     case 0x48: push(a); return 2;
     case 0x08: push(static_cast<u8>(status | mSTATUS_B | mSTATUS_U)); return 2;
-    case 0x68: a = pull(); setNZ(a); return 3;
+    case 0x68:
+        a = pull();
+        setNZ(a);
+        return 3;
     case 0x28: status = static_cast<u8>((pull() | mSTATUS_U) & ~mSTATUS_B); return 3;
 
     case 0xEA: return 1;
@@ -625,17 +861,29 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
     case 0x82:
     case 0x89:
     case 0xC2:
-    case 0xE2: flags |= undocumented; readImmediate(); return 1;
+    case 0xE2:
+        flags |= undocumented;
+        readImmediate();
+        return 1;
     case 0x04:
     case 0x44:
-    case 0x64: flags |= undocumented; readZp(); return 2;
+    case 0x64:
+        flags |= undocumented;
+        readZp();
+        return 2;
     case 0x14:
     case 0x34:
     case 0x54:
     case 0x74:
     case 0xD4:
-    case 0xF4: flags |= undocumented; readZpIndexed(x); return 3;
-    case 0x0C: flags |= undocumented; readAbs(); return 3;
+    case 0xF4:
+        flags |= undocumented;
+        readZpIndexed(x);
+        return 3;
+    case 0x0C:
+        flags |= undocumented;
+        readAbs();
+        return 3;
     case 0x1C:
     case 0x3C:
     case 0x5C:
@@ -670,8 +918,18 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
                                  ((bit6 ^ bit5) ? mSTATUS_V : 0));
         return 1;
     }
-    case 0x8B: flags |= undocumented; readImmediate(); a = x & operand; setNZ(a); return 1;
-    case 0xAB: flags |= undocumented; readImmediate(); a = x = a & operand; setNZ(a); return 1;
+    case 0x8B:
+        flags |= undocumented;
+        readImmediate();
+        a = x & operand;
+        setNZ(a);
+        return 1;
+    case 0xAB:
+        flags |= undocumented;
+        readImmediate();
+        a = x = a & operand;
+        setNZ(a);
+        return 1;
     case 0xCB: {
         flags |= undocumented;
         readImmediate();
@@ -681,7 +939,11 @@ template <typename Memory> inline u32 SallyCore<Memory>::execute() {
         setNZ(x);
         return 1;
     }
-    case 0xEB: flags |= undocumented; readImmediate(); sbc(operand); return 1;
+    case 0xEB:
+        flags |= undocumented;
+        readImmediate();
+        sbc(operand);
+        return 1;
     case 0xBB: {
         flags |= undocumented;
         const u32 extra = readAbsIndexed(y);

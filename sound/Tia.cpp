@@ -10,10 +10,14 @@ constexpr u8 mMARKER = 0xFF;
 constexpr u16 mAUDC0 = 0x15;
 constexpr u16 mAUDV1 = 0x1A;
 
-u64 fixed(u64 whole) { return whole << 32; }
+u64 fixed(u64 whole) {
+    return whole << 32;
+}
 } // namespace
 
-Tia::Tia() : queue(mQUEUE_CAPACITY, 2) { reset(); }
+Tia::Tia() : queue(mQUEUE_CAPACITY, 2) {
+    reset();
+}
 
 void Tia::reset() {
     for (int n = 0; n < 4; ++n) pins[n] = false;

@@ -44,7 +44,8 @@ public:
         const long end = (std::fseek(file, 0, SEEK_END), std::ftell(file));
         std::vector<u8> data(static_cast<std::size_t>(end));
         std::rewind(file);
-        if (!data.empty() && std::fread(data.data(), 1, data.size(), file) != data.size()) data.clear();
+        if (!data.empty() && std::fread(data.data(), 1, data.size(), file) != data.size())
+            data.clear();
         return data;
     }
     /// A new file holding the first `n` bytes of `data`.

@@ -33,7 +33,9 @@ public:
         lastWrite = address;
         if (address >= 0x4000 && writable) memory[address - 0x4000] = value;
     }
-    bool saveState(std::FILE* file) override { return saveChunk(file, "RAMBOARD", memory, sizeof memory); }
+    bool saveState(std::FILE* file) override {
+        return saveChunk(file, "RAMBOARD", memory, sizeof memory);
+    }
     bool loadState(std::FILE* file) override {
         u8 record[sizeof memory];
         if (!loadChunk(file, "RAMBOARD", record, sizeof record)) return false;
@@ -43,7 +45,7 @@ public:
 
     /// Places bytes at an address of the cartridge space.
     void poke(u16 address, std::initializer_list<u8> bytes) {
-        for (u8 b : bytes) memory[(address++ - 0x4000) & 0xBFFF] = b;
+        for (u8 b : bytes) memory[static_cast<u16>(address++ - 0x4000) % sizeof memory] = b;
     }
     void setVector(u16 vector, u16 target) {
         poke(vector, {static_cast<u8>(target & 0xFF), static_cast<u8>(target >> 8)});

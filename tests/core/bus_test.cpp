@@ -16,8 +16,7 @@ TEST_F(BusTest, ConsoleModeMemoryMap) {
         {0x2041, 0x0041}, // zero page shows RAM 0x2040-0x20FF
         {0x2141, 0x0141}, // page 1 shows RAM 0x2140-0x21FF
         {0x0480, 0x0580}, // RIOT RAM repeats at 0x0580
-        {0x1800, 0x1800},
-        {0x27FF, 0x27FF},
+        {0x1800, 0x1800}, {0x27FF, 0x27FF},
     };
     u8 value = 0x11;
     for (const Alias& a : aliases) {
@@ -37,7 +36,7 @@ TEST_F(BusTest, SlowAccessesAreChargedToTheProcessorOnly) {
     bus().takeSlowClocks(true);
     bus().read(false, 0x0008); // TIA
     EXPECT_EQ(bus().takeSlowClocks(true), 2u);
-    bus().read(true, 0x0008); // the same read by DMA
+    bus().read(true, 0x0008);  // the same read by DMA
     bus().read(false, 0x0028); // Maria
     bus().read(false, 0x1800); // RAM
     EXPECT_EQ(bus().takeSlowClocks(false), 0u);

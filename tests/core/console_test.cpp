@@ -7,8 +7,9 @@ namespace {
 
 class ConsoleTest : public ConsoleFixture {};
 
-// The first line after reset runs the 7-cycle reset sequence and then NOPs (2 cycles each)
-// until the line's 454 clocks are used up; the overshoot carries into the next line.
+// The first line after reset runs the 7-cycle reset sequence and then NOPs (a 1-cycle fetch
+// pass and a 1-cycle body pass each) until a pass ends at or past clock 454; the overshoot
+// carries into the next line.
 TEST_F(ConsoleTest, LineTimingFollowsProcessorSpeed) {
     struct Case {
         u32 speedBits;
@@ -18,13 +19,14 @@ TEST_F(ConsoleTest, LineTimingFollowsProcessorSpeed) {
         u32 ticks;
     };
     const Case cases[] = {
-        {0x40, 4, 28 + 8 * 54, 6, (28 + 8 * 54) / 4},
-        {0x50, 2, 14 + 4 * 110, 0, (14 + 4 * 110) / 4},
-        {0x60, 1, 7 + 2 * 224, 1, (7 + 2 * 224) / 4},
+        {0x40, 4, 28 + 8 * 53 + 4, 2, 114},
+        {0x50, 2, 14 + 4 * 110, 0, 113},
+        {0x60, 1, 7 + 2 * 223 + 1, 0, 113},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clocksPerCycle);
         console->setControl((console->getControl() & ~0x70u) | c.speedBits);
+        board->clocks = board->tickSum = 0;
         console->reset();
         console->runLine();
         EXPECT_EQ(console->getClocksPerCycle(), c.clocksPerCycle);
@@ -165,8 +167,8 @@ TEST_F(ConsoleTest, BiosLoadSetsTheControlBitAndMapsTheImage) {
     EXPECT_EQ(console->getControl() & mCTL_BIOS, mCTL_BIOS);
     EXPECT_TRUE(console->getBus().isBiosMapped());
     EXPECT_FALSE(console->getBus().isMariaEnabled());
-    console->runLine();
-    EXPECT_EQ(console->getSally().getRegisters().pc & 0xFF00, 0xF200);
+    console->getSally().step(); // the reset sequence reads the BIOS's vector
+    EXPECT_EQ(console->getSally().getRegisters().pc, 0xF234);
     console->setControl(console->getControl() & ~mCTL_BIOS);
     EXPECT_FALSE(console->getBus().isBiosMapped());
     EXPECT_FALSE(console->loadBios(nullptr));

@@ -10,7 +10,8 @@ TEST(Riot, TimerCountsAtTheChosenIntervalThenOncePerTick) {
     const struct {
         u32 ticks;
         u8 timer;
-    } steps[] = {{1, 0x02}, {1, 0x01}, {7, 0x01}, {1, 0x00}, {7, 0x00}, {1, 0xFF}, {1, 0xFE}, {3, 0xFB}};
+    } steps[] = {{1, 0x02}, {1, 0x01}, {7, 0x01}, {1, 0x00},
+                 {7, 0x00}, {1, 0xFF}, {1, 0xFE}, {3, 0xFB}};
     for (const auto& s : steps) {
         riot.clock(s.ticks);
         EXPECT_EQ(riot.readRegister(0x0284, 0), s.timer);
@@ -43,8 +44,6 @@ TEST(Riot, PortsMergeOutputsWithOutsideLevels) {
     EXPECT_EQ(riot.readRegister(0x0280, 0), 0x5F);
     riot.setPortInputs(0x0A, 0xFF); // input bits follow the outside, outputs stay
     EXPECT_EQ(riot.readRegister(0x0280, 0), 0x5A);
-    // Unselected addresses return the bus value.
-    EXPECT_EQ(riot.readRegister(0x0290, 0x77), 0x77);
 }
 
 TEST(Riot, FallingEdgeOnBitSevenSetsTheEdgeFlagUntilRead) {

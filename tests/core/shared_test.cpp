@@ -27,7 +27,7 @@ TEST(MirrorImage, RepeatsWithAPowerOfTwoPeriod) {
         {8192, 32768, 0x7123, 0x1123 & 0xFF},  // 8 KB repeats four times
         {3, 16, 5, 1},                         // period 4: byte 3 stays 0xFF, byte 5 = byte 1
         {3, 16, 7, -1},
-        {16, 16, 15, 15},                      // a full image is left alone
+        {16, 16, 15, 15}, // a full image is left alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

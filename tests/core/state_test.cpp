@@ -31,8 +31,8 @@ protected:
     void runSomething() {
         // LDA #$5A; STA $2200; STA $0480 (RIOT RAM); LDA #$03; STA $0296 (timer);
         // STA $15 (AUDC0); STA $24 (WSYNC); JMP $8000
-        program({0xA9, 0x5A, 0x8D, 0x00, 0x22, 0x8D, 0x80, 0x04, 0xA9, 0x03, 0x8D, 0x96, 0x02,
-                 0x85, 0x15, 0x85, 0x24, 0x4C, 0x00, 0x80});
+        program({0xA9, 0x5A, 0x8D, 0x00, 0x22, 0x8D, 0x80, 0x04, 0xA9, 0x03,
+                 0x8D, 0x96, 0x02, 0x85, 0x15, 0x85, 0x24, 0x4C, 0x00, 0x80});
         console->setInputs(0x80, 0x21, 0x02);
         for (int i = 0; i < 3; ++i) console->runFrame();
         console->runLine();
@@ -96,8 +96,8 @@ TEST_F(StateTest, MariaRefusesOutOfRangeIndexesAndTheOtherRegion) {
         {record + 48, 2},    // DMA line buffer 2
         {record + 55, 1},    // display buffer index above 2^24
         {record + 56, 0xFF}, // line 255 of a 263-line frame is fine ...
-        {record + 57, 1},    // ... line 511 is not
-        {record + 64, 0xC7}, // column 455
+        {record + 58, 1},    // ... a line past 65535 is not
+        {record + 65, 0xFF}, // column past 65280
     };
     for (const auto& d : damages) {
         std::vector<u8> bytes = saved;
