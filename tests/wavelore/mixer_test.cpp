@@ -19,7 +19,7 @@ Ins steady(bool loop, int32_t step = 0x10000, uint8_t volume = 128) {
         p.loop(0, 8);
     else
         p.play();
-    p.w(1000);
+    p.w(1000).end();
     return p;
 }
 
