@@ -50,7 +50,7 @@ bool Maria::setDmaCosts(u32 header, u32 graphics) {
     return true;
 }
 
-u32 Maria::runDma(u32 clock) {
+u32 Maria::runDmaPass(u32 clock) {
     if (wsyncPending) {
         clock = std::max(clock, mDMA_START_CLOCK);
     } else if (clock < mDMA_START_CLOCK) {

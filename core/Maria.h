@@ -21,7 +21,11 @@ public:
     void setEnabled(bool value) { enabled = value; }
     void setRegion(u8 pal) { region = pal ? 1 : 0; }
     /// The per-line DMA pass; returns the clock at which the processor may run.
-    u32 runDma(u32 clock);
+    u32 runDma(u32 clock) {
+        // Before clock 32, and once the pass has run, only a WSYNC changes anything.
+        if (!wsyncPending && (clock < mDMA_START_CLOCK || dmaDone)) return clock;
+        return runDmaPass(clock);
+    }
     void renderTo(u32 clock);
     void endLine();
     u32 getLine() const { return line; }
@@ -32,6 +36,8 @@ public:
     bool loadState(std::FILE* file);
 
 private:
+    u32 runDmaPass(u32 clock);
+
     static constexpr u32 mDMA_START_CLOCK = 32;
     static constexpr u32 mDLL_LOAD_LINE = 16;
     static constexpr u32 mDMA_FIRST_LINE = 16;

@@ -99,9 +99,15 @@ void Riot::edgeCheck(u8 oldA) {
 }
 
 void Riot::clock(u32 ticks) {
-    while (ticks-- > 0) {
-        prescaleCount = (prescaleCount + 1) & prescaleMask;
-        if (prescaleCount != 0) continue;
+    while (ticks > 0) {
+        // Ticks until the prescaler next wraps to 0, which decrements the timer.
+        const u32 toNext = ((prescaleMask - prescaleCount) & prescaleMask) + 1;
+        if (ticks < toNext) {
+            prescaleCount = (prescaleCount + ticks) & prescaleMask;
+            return;
+        }
+        ticks -= toNext;
+        prescaleCount = 0;
         if (timer-- == 0) {
             // Passing zero: from now on one decrement per tick until the next timer write.
             prescaleMask = 0;
