@@ -76,6 +76,11 @@ public:
     const char* getTitle() const;
     bool loadBios(std::FILE* file);
 
+    /// Loads an ".a78" image (the file open at its start). Any previous cartridge is removed
+    /// first; the machine is power-cycled either way. True when a board is attached.
+    bool loadA78(std::FILE* file);
+    /// Loads a raw ROM image, choosing the board by its length alone.
+    bool loadBin(std::FILE* file);
     /// Removes the current cartridge and power-cycles the machine.
     void closeCart();
     /// Completes a load: connects the board (fully for image and descriptor loads, which may

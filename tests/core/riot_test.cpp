@@ -109,6 +109,27 @@ TEST_F(InputLatch, LightPenKeepsOnlyTheTrigger) {
     EXPECT_EQ(portA(), 0xFF);
 }
 
+TEST_F(InputLatch, PenSeesABrightTargetAfterTheBeamPassesIt) {
+    console->setControl(console->getControl() | mCTL_PEN1);
+    console->setPenTargets(100, 100, 100, 100); // row 100 is Maria line 84
+    console->runFrame();                        // the first frame after reset is short
+    // Whatever the frame buffer holds where the beam passes is what the sensor sees.
+    u8* frame = const_cast<u8*>(console->getFrameBuffer());
+    frame[84 * 454 + 100] = 0x0E;
+    // The counter reads 84 from clock 32 of the line that paints row 84 on.
+    bool lowBeforeTarget = false;
+    while (console->getMaria().getLine() != 83) {
+        console->runLine();
+        lowBeforeTarget |= (pins() & 0x10) == 0;
+    }
+    EXPECT_FALSE(lowBeforeTarget);
+    console->runFrame();
+    EXPECT_EQ(pins() & 0x10, 0x00); // low from 133 clocks after the pass to the frame's end
+    frame[84 * 454 + 100] = 0x0C;   // luminance 12 is too dark
+    console->runFrame();
+    EXPECT_EQ(pins() & 0x10, 0x10);
+}
+
 TEST_F(InputLatch, PenOverADarkPixelNeverSeesLight) {
     console->setControl(console->getControl() | mCTL_PEN1);
     console->setPenTargets(100, 100, 500, 10);
