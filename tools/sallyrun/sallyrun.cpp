@@ -21,7 +21,8 @@ const char* const mUSAGE =
     "[--trace FILE]\n"
     "  Loads IMAGE at ADDR into a 64 KB memory and runs from --start (sp = $FD, status = $26,\n"
     "  A = X = Y = 0) until a jump or branch to itself, a halting opcode, or N cycles\n"
-    "  (default 100000000). Prints each --peek byte, then how the run ended.\n"
+    "  (default 100000000). Prints each --peek byte, then how the run ended: 'trap at',\n"
+    "  'jammed at' (the address of the trapping or halting instruction) or 'limit at' (pc).\n"
     "  --trace FILE writes every bus access (R/W AAAA VV) and each step's cycles (S N).\n"
     "  Addresses: 0x0400, $0400 or decimal.\n";
 
