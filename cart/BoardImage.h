@@ -1,0 +1,29 @@
+// Reading cartridge images into board storage: titles, file lengths and whole reads.
+#pragma once
+
+#include "core/Types.h"
+
+#include <cstddef>
+#include <cstdio>
+
+// Fields of the 128-byte image header that the boards read.
+inline constexpr std::size_t mHEADER_SIZE = 128;
+inline constexpr std::size_t mHEADER_TITLE = 17;
+inline constexpr std::size_t mHEADER_TITLE_LENGTH = 32;
+inline constexpr std::size_t mHEADER_DEVICE = 54;
+
+/// One bank of a bank-switched board's ROM.
+inline constexpr u32 mBANK_SIZE = 16384;
+
+/// Copies the header's title into a board name, terminated after the title field.
+void copyHeaderTitle(char* name, const u8* header);
+
+/// Sets a board name to a fixed title.
+void setBoardTitle(char* name, const char* title);
+
+/// Length of a file in bytes, measured from its end; the file is rewound. -1 when the file
+/// cannot be measured.
+long measureImage(std::FILE* file);
+
+/// Reads exactly `count` bytes; false on a short read.
+bool readImage(std::FILE* file, u8* buffer, std::size_t count);

@@ -1,0 +1,122 @@
+#include "cart/CartBoard32K.h"
+
+#include "cart/BoardImage.h"
+#include "core/Memory.h"
+#include "core/Record.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+// Devices named by the header's type byte.
+constexpr u8 mTYPE_NONE = 0x00;
+constexpr u8 mTYPE_POKEY = 0x01;
+constexpr u8 mTYPE_EXRAM = 0x04;
+constexpr u8 mTYPE_EXRAM_A8 = 0x80;
+} // namespace
+
+CartBoard32K::CartBoard32K() {
+    std::memset(rom, 0xFF, sizeof rom);
+    fillPowerOnPattern(exram, sizeof exram);
+}
+
+CartBoard32K::~CartBoard32K() = default;
+
+bool CartBoard32K::loadCdf(const char* folder, std::FILE* cdf) {
+    (void)folder;
+    (void)cdf;
+    return false;
+}
+
+bool CartBoard32K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
+    copyHeaderTitle(name, header);
+    const u32 size = std::min(romSize, mROM_SIZE);
+    if (!readImage(file, rom, size)) return false;
+    mirrorImage(rom, size, mROM_SIZE);
+    switch (header[mHEADER_DEVICE]) {
+    case mTYPE_NONE: return true;
+    case mTYPE_EXRAM: enableExram(mEXRAM_SIZE - 1, false); return true;
+    case mTYPE_EXRAM_A8: enableExram(mEXRAM_SIZE - 1, true); return true;
+    case mTYPE_POKEY: return addPokey();
+    default: return false; // RAM and POKEY together, or a device this board does not carry
+    }
+}
+
+bool CartBoard32K::loadBin(std::FILE* file) {
+    setBoardTitle(name, "32K Cartridge");
+    const long length = measureImage(file);
+    if (length <= 0) return false;
+    const u32 size = static_cast<u32>(std::min<long>(length, mROM_SIZE));
+    if (!readImage(file, rom, size)) return false;
+    mirrorImage(rom, size, mROM_SIZE);
+    return true;
+}
+
+void CartBoard32K::enableExram(u32 mask, bool a8) {
+    exramEnabled = true;
+    exramMask = mask;
+    exramA8 = a8;
+}
+
+bool CartBoard32K::addPokey() {
+    pokey.reset(new (std::nothrow) Pokey);
+    pokeyEnabled = pokey != nullptr;
+    return pokeyEnabled;
+}
+
+void CartBoard32K::unload() {
+    pokeyEnabled = false;
+    pokey.reset();
+}
+
+void CartBoard32K::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
+    if (pokeyEnabled) pokey->render(block, frameRate, frameCount, paused);
+}
+
+void CartBoard32K::reset() {
+    if (pokeyEnabled) pokey->reset();
+    fillPowerOnPattern(exram, sizeof exram);
+}
+
+void CartBoard32K::clock(u32 masterClocks, u32 ticks) {
+    (void)ticks;
+    if (pokeyEnabled) pokey->clock(masterClocks);
+}
+
+u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
+    (void)isDma;
+    if (address >= 0x8000) return rom[address & 0x7FFF];
+    if (address >= 0x4000) {
+        if (exramEnabled) return exram[exramIndex(address)];
+        if (pokeyEnabled) return pokey->readRegister(address, busValue);
+    }
+    return busValue;
+}
+
+void CartBoard32K::write(u16 address, u8 value) {
+    if (address < 0x4000 || address >= 0x8000) return;
+    if (exramEnabled)
+        exram[exramIndex(address)] = value;
+    else if (pokeyEnabled)
+        pokey->writeRegister(address, value);
+}
+
+bool CartBoard32K::saveState(std::FILE* file) {
+    if (!writeChunkTag("32K", file)) return false;
+    if (exramEnabled) return std::fwrite(exram, 1, sizeof exram, file) == sizeof exram;
+    if (pokeyEnabled) return pokey->saveState(file);
+    return true;
+}
+
+bool CartBoard32K::loadState(std::FILE* file) {
+    if (!readChunkTag("32K", file)) return false;
+    if (exramEnabled) {
+        u8 record[mEXRAM_SIZE];
+        if (!readImage(file, record, sizeof record)) return false;
+        std::memcpy(exram, record, sizeof exram);
+        return true;
+    }
+    if (pokeyEnabled) return pokey->loadState(file);
+    return true;
+}

@@ -1,0 +1,39 @@
+#include "cart/CartBoard48K.h"
+
+#include "cart/BoardImage.h"
+#include "core/ChunkTag.h"
+
+#include <cstring>
+
+CartBoard48K::CartBoard48K() {
+    std::memset(rom, 0xFF, sizeof rom);
+}
+
+bool CartBoard48K::loadCdf(const char* folder, std::FILE* cdf) {
+    (void)folder;
+    (void)cdf;
+    return false;
+}
+
+bool CartBoard48K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
+    copyHeaderTitle(name, header);
+    return romSize == mROM_SIZE && readImage(file, rom, mROM_SIZE);
+}
+
+bool CartBoard48K::loadBin(std::FILE* file) {
+    setBoardTitle(name, "48K Cartridge");
+    return measureImage(file) == mROM_SIZE && readImage(file, rom, mROM_SIZE);
+}
+
+u8 CartBoard48K::read(bool isDma, u16 address, u8 busValue) {
+    (void)isDma;
+    return address >= 0x4000 ? rom[address - 0x4000] : busValue;
+}
+
+bool CartBoard48K::saveState(std::FILE* file) {
+    return writeChunkTag("48K", file);
+}
+
+bool CartBoard48K::loadState(std::FILE* file) {
+    return readChunkTag("48K", file);
+}

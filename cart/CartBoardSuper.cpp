@@ -1,0 +1,176 @@
+#include "cart/CartBoardSuper.h"
+
+#include "cart/BoardImage.h"
+#include "core/Memory.h"
+#include "core/Record.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+// Devices named by the header's type byte; bit 1 (bank switching) is always set here.
+constexpr u8 mTYPE_EXFIX = 0x02;
+constexpr u8 mTYPE_POKEY = 0x03;
+constexpr u8 mTYPE_EXRAM = 0x06;
+constexpr u8 mTYPE_EXROM = 0x0A;
+} // namespace
+
+CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mROM_SIZE]) {
+    if (rom) std::memset(rom.get(), 0xFF, mROM_SIZE);
+}
+
+CartBoardSuper::~CartBoardSuper() = default;
+
+bool CartBoardSuper::loadCdf(const char* folder, std::FILE* cdf) {
+    (void)folder;
+    (void)cdf;
+    return false;
+}
+
+bool CartBoardSuper::loadRom(std::FILE* file, u32 size) {
+    if (!rom) return false;
+    size = std::min(size, mROM_SIZE);
+    if (!readImage(file, rom.get(), size)) return false;
+    // Mirrored over all 256 banks, so that every bank number reaches ROM.
+    mirrorImage(rom.get(), size, mROM_SIZE);
+    return true;
+}
+
+void CartBoardSuper::makeExfixCopy() {
+    const u8 secondToLast = static_cast<u8>(lastBank - 1);
+    std::memcpy(area, rom.get() + secondToLast * mAREA_SIZE, mAREA_SIZE);
+}
+
+bool CartBoardSuper::addPokey() {
+    pokey.reset(new (std::nothrow) Pokey);
+    pokeyEnabled = pokey != nullptr;
+    return pokeyEnabled;
+}
+
+bool CartBoardSuper::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
+    copyHeaderTitle(name, header);
+    if (!rom) return false;
+    switch (header[mHEADER_DEVICE]) {
+    case mTYPE_EXFIX:
+        deviceKind = mDEVICE_EXFIX;
+        areaEnabled = true;
+        break;
+    case mTYPE_EXRAM:
+        deviceKind = mDEVICE_EXRAM;
+        areaEnabled = areaWritable = true;
+        break;
+    case mTYPE_EXROM:
+        // The separate ROM comes first in the image, before the banks.
+        deviceKind = mDEVICE_EXROM;
+        areaEnabled = true;
+        if (romSize <= mAREA_SIZE || !readImage(file, area, mAREA_SIZE)) return false;
+        romSize -= mAREA_SIZE;
+        break;
+    case mTYPE_POKEY:
+        deviceKind = mDEVICE_POKEY;
+        if (!addPokey()) return false;
+        break;
+    default: return false;
+    }
+    if (!loadRom(file, romSize)) return false;
+    if (deviceKind == mDEVICE_EXFIX) makeExfixCopy();
+    return true;
+}
+
+bool CartBoardSuper::loadBin(std::FILE* file) {
+    setBoardTitle(name, "SUPER Cartridge");
+    const long length = measureImage(file);
+    if (length <= 0) return false;
+    if (!loadRom(file, static_cast<u32>(std::min<long>(length, mROM_SIZE)))) return false;
+    deviceKind = mDEVICE_EXFIX;
+    areaEnabled = true;
+    makeExfixCopy();
+    return true;
+}
+
+void CartBoardSuper::unload() {
+    pokeyEnabled = false;
+    pokey.reset();
+}
+
+void CartBoardSuper::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
+    if (pokeyEnabled) pokey->render(block, frameRate, frameCount, paused);
+}
+
+void CartBoardSuper::reset() {
+    bank = 0;
+    bankOffset = 0;
+    if (pokeyEnabled) pokey->reset();
+    if (areaWritable) fillPowerOnPattern(area, sizeof area);
+}
+
+void CartBoardSuper::clock(u32 masterClocks, u32 ticks) {
+    (void)ticks;
+    if (pokeyEnabled) pokey->clock(masterClocks);
+}
+
+u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
+    (void)isDma;
+    if (address >= 0x8000)
+        return rom[(address < 0xC000 ? bankOffset : fixedOffset) + (address & 0x3FFF)];
+    if (address >= 0x4000) {
+        if (pokeyEnabled) return pokey->readRegister(address, busValue);
+        if (areaEnabled) return area[address & exramMask];
+    }
+    return busValue;
+}
+
+void CartBoardSuper::write(u16 address, u8 value) {
+    if (address >= 0xC000) return;
+    if (address >= 0x8000) {
+        bank = value;
+        bankOffset = value * mAREA_SIZE;
+    } else if (address >= 0x4000) {
+        if (pokeyEnabled)
+            pokey->writeRegister(address, value);
+        else if (areaWritable)
+            area[address & exramMask] = value;
+    }
+}
+
+bool CartBoardSuper::saveState(std::FILE* file) {
+    u8 record[mSTATE_SIZE];
+    RecordWriter w(record);
+    w.put8(bank);
+    w.put8(lastBank);
+    w.skip(2);
+    w.put32(bankOffset);
+    w.put32(fixedOffset);
+    if (!w.complete() || !saveChunk(file, "SUPER", record, sizeof record)) return false;
+    if (areaEnabled && areaWritable) return std::fwrite(area, 1, sizeof area, file) == sizeof area;
+    if (pokeyEnabled) return pokey->saveState(file);
+    return true;
+}
+
+bool CartBoardSuper::loadState(std::FILE* file) {
+    u8 record[mSTATE_SIZE];
+    if (!loadChunk(file, "SUPER", record, sizeof record)) return false;
+    RecordReader r(record);
+    const u8 newBank = r.get8();
+    const u8 newLastBank = r.get8();
+    r.skip(2);
+    const u32 newBankOffset = r.get32();
+    const u32 newFixedOffset = r.get32();
+    // Every bank number reaches the mirrored ROM, but an offset must match its number.
+    if (!r.complete() || newBankOffset != newBank * mAREA_SIZE ||
+        newFixedOffset != newLastBank * mAREA_SIZE)
+        return false;
+    if (areaEnabled && areaWritable) {
+        u8 ram[mAREA_SIZE];
+        if (!readImage(file, ram, sizeof ram)) return false;
+        std::memcpy(area, ram, sizeof area);
+    } else if (pokeyEnabled && !pokey->loadState(file)) {
+        return false;
+    }
+    bank = newBank;
+    lastBank = newLastBank;
+    bankOffset = newBankOffset;
+    fixedOffset = newFixedOffset;
+    return true;
+}
