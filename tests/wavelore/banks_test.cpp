@@ -5,6 +5,8 @@
 
 using namespace wltest;
 
+extern "C" int wavelore_from_c(void);
+
 namespace {
 
 Bytes emptySamples() {
@@ -154,6 +156,11 @@ TEST(WaveloreBanks, TrackHeadsGivePrioritiesAndOnlySixteenTracksRun) {
     EXPECT_EQ(e.tracks[3].pos, 0u);
     EXPECT_EQ(e.tracks[4].priority, -112);
     EXPECT_GT(e.tracks[4].pos, 0u);
+}
+
+TEST(WaveloreBanks, HeaderServesCPrograms) {
+    Engine e(header("CSMP", 0), header("CINS", 0));
+    EXPECT_EQ(wavelore_from_c(), 18);
 }
 
 } // namespace
