@@ -76,7 +76,9 @@ SampleRef_s lookupSample(uint32_t index) {
         const uint32_t offset = readU32(entry);
         const uint64_t after = bytesAfter(engine.samples.size, offset);
         SampleRef_s s;
-        s.data = reinterpret_cast<const int8_t*>(engine.samples.data + offset);
+        // Data that lie wholly past the bank's end are never read: readable is then 0.
+        const uint8_t* data = after > 0 ? engine.samples.data + offset : engine.samples.data;
+        s.data = reinterpret_cast<const int8_t*>(data);
         s.length = uint16_t(readU32(entry + 4));
         s.readable = after > 0x10000 ? 0x10000 : uint32_t(after);
         return s;
