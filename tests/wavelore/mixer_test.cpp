@@ -107,6 +107,7 @@ TEST(WaveloreMixer, OneShotEndsAndFirstVoiceClearsTheRest) {
     Ins under = steady(true);
     const Bytes bed = effectBlock({{1, under}});
     e.sfx(shot, 1, -128, -128);
+    std::fill(std::begin(e.block), std::end(e.block), int16_t(0x5555));
     e.tick();
     EXPECT_EQ(e.block[2 * 50], 50 * 64);
     for (int f = 51; f < 200; ++f) ASSERT_EQ(e.block[2 * f], 0) << f;
@@ -134,24 +135,24 @@ TEST(WaveloreMixer, LengthZeroPlaysOneFrame) {
     EXPECT_EQ(e.block[2], 0);
 }
 
-// A ramp sample (frame i holds i) looped over frames 1 to 7: one tick forward leaves the
-// voice at frame 4, then the second tick plays with the step under test.
+// A ramp sample (frame i holds i): one tick forward at one frame per frame leaves the voice at
+// frame 4 for both loops, then the second tick plays with the step under test.
 TEST(WaveloreMixer, LoopsWrapInBothDirections) {
     SampleDef ramp;
     for (int i = 0; i < 8; ++i) ramp.frames.push_back(int8_t(i));
     const struct {
+        uint16_t start, end;
         int32_t step;
         int expected[6]; // sample values of the second tick's frames 0..5
     } cases[] = {
-        {0x10000, {4, 5, 6, 7, 1, 2}},
-        {0x30000, {4, 7, 3, 6, 2, 5}},
-        {-0x10000, {4, 3, 2, 1, 7, 6}},
-        {-0x20000, {4, 2, 7, 5, 3, 1}},
+        {1, 8, 0x10000, {4, 5, 6, 7, 1, 2}},  {1, 8, 0x30000, {4, 7, 3, 6, 2, 5}},
+        {1, 8, -0x10000, {4, 3, 2, 1, 7, 6}}, {1, 8, -0x20000, {4, 2, 7, 5, 3, 1}},
+        {4, 8, -0x40000, {4, 4, 4, 4, 4, 4}}, {4, 8, 0x80000, {4, 4, 4, 4, 4, 4}},
     };
     for (const auto& c : cases) {
         Engine e(sampleBank({ramp}), noInstruments());
         Ins p;
-        p.volume(128, 0).pitch(0x10000, 0).loop(1, 8).w(1).pitch(c.step, 0).w(1000);
+        p.volume(128, 0).pitch(0x10000, 0).loop(c.start, c.end).w(1).pitch(c.step, 0).w(1000);
         const Bytes fx = effectBlock({{0, p}});
         e.sfx(fx, 1, -128, 0);
         e.tick(2);

@@ -188,6 +188,23 @@ TEST(WaveloreSequencer, ReleaseMovesTheInstrumentToItsReleasePart) {
     EXPECT_EQ(wl_checkMusic(), 1);
 }
 
+TEST(WaveloreSequencer, ReleaseEmptiesTheInstrumentsLoopStack) {
+    // Held in an endless loop; the release part's NEXT must find no loop to return to.
+    Ins prog;
+    prog.repeat(-1).w(1).next();
+    const uint32_t release = prog.here();
+    prog.next().end();
+    Engine e(sampleBank({flat(1)}), instrumentBank({{0, prog, release}}));
+    Trk t;
+    t.note(60).w(3).release().w(100);
+    const Bytes song = musicBlock({{1, t}});
+    e.play(song);
+    e.tick(3);
+    EXPECT_EQ(e.channels[0].depth, 1u);
+    e.tick();
+    EXPECT_EQ(e.channels[0].priority, 0);
+}
+
 TEST(WaveloreSequencer, RampsAndBendsMoveEveryTick) {
     SampleDef s = flat(1);
     s.rate = 24000u << 16;
@@ -328,6 +345,26 @@ TEST(WaveloreSequencer, EffectsChooseChannelsInThreePasses) {
     e.tick();
     for (int i = 0; i < 16; ++i) EXPECT_EQ(e.channels[i].priority, 6) << i;
     EXPECT_EQ(e.channels[0].keyed, 0);
+}
+
+// Pass 2 prefers a lower effect on a stopped track's channel to a free channel whose track
+// runs, even when the free channel is scanned first.
+TEST(WaveloreSequencer, EffectsPreferChannelsOfStoppedTracks) {
+    Engine e(sampleBank({flat(1)}), heldInstrument());
+    std::vector<TrackDef> tracks;
+    for (int i = 0; i < 16; ++i) tracks.push_back({int8_t(i == 14 ? 0 : 3), Trk().w(1000)});
+    const Bytes song = musicBlock(tracks);
+    e.play(song);
+    Ins part;
+    part.w(1000);
+    const Bytes fx = effectBlock({{0, part}});
+    e.sfx(fx, 2);
+    e.tick();
+    EXPECT_EQ(e.channels[14].priority, 2);
+    e.sfx(fx, 4);
+    e.tick();
+    EXPECT_EQ(e.channels[14].priority, 4);
+    EXPECT_EQ(e.channels[15].priority, 0);
 }
 
 TEST(WaveloreSequencer, StopRequests) {
