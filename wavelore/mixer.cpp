@@ -33,6 +33,7 @@ void mixFrames(Voice_s& v, uint32_t readable, int16_t* out, int32_t gainL, int32
     const int32_t step = v.step;
     const int32_t start = v.loopStart;
     const int32_t end = v.loopEnd;
+    const uint32_t length = v.length;
     uint32_t position = v.position;
     for (int f = 0; f < mFRAMES; ++f) {
         const uint32_t index = position >> 16;
@@ -41,7 +42,7 @@ void mixFrames(Voice_s& v, uint32_t readable, int16_t* out, int32_t gainL, int32
         put(out + 2 * f + 1, int16_t(s * gainR), First);
         position += uint32_t(step);
         if constexpr (M == ONE_SHOT) {
-            if ((position >> 16) >= v.length) {
+            if ((position >> 16) >= length) {
                 v.mode = OFF;
                 v.step = 0;
                 if (First)
