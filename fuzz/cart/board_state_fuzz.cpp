@@ -1,0 +1,104 @@
+// Feeds arbitrary bytes to every board's state loader, then runs a frame of a program that
+// reads every window of the cartridge space: no state may make a board index outside its
+// arrays. The first byte chooses the board; the rest is the chunk.
+#include "cart/CartBoard32K.h"
+#include "cart/CartBoard48K.h"
+#include "cart/CartBoardAbsolute.h"
+#include "cart/CartBoardActivision.h"
+#include "cart/CartBoardEmpty.h"
+#include "cart/CartBoardSuper.h"
+#include "core/Console.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Reads 256 bytes from the start and end of every 8 KB window, round and round:
+// loop: LDA $4000,X; LDA $5F00,X; ... LDA $FF00,X; INX; BNE loop; JMP loop.
+std::vector<u8> readingProgram() {
+    std::vector<u8> code;
+    for (u32 window = 0x4000; window < 0x10000; window += 0x2000) {
+        for (u32 page : {window, window + 0x1F00}) {
+            code.insert(code.end(), {0xBD, 0x00, static_cast<u8>(page >> 8)});
+        }
+    }
+    code.insert(code.end(), {0xE8, 0xD0, static_cast<u8>(-static_cast<int>(code.size() + 3))});
+    code.insert(code.end(), {0x4C, 0x00, 0xE0});
+    return code;
+}
+
+struct BoardSetup {
+    CartBoard* (*make)();
+    u32 romSize;
+    u8 type;
+    u32 programOffset; ///< where $E000 lies in the image
+};
+
+template <typename Board> CartBoard* makeBoard() {
+    return new Board;
+}
+
+const BoardSetup setups[] = {
+    {makeBoard<CartBoard32K>, 0x8000, 0x00, 0x6000},
+    {makeBoard<CartBoard32K>, 0x8000, 0x04, 0x6000},
+    {makeBoard<CartBoard32K>, 0x8000, 0x80, 0x6000},
+    {makeBoard<CartBoard32K>, 0x8000, 0x01, 0x6000},
+    {makeBoard<CartBoard48K>, 0xC000, 0x00, 0xA000},
+    {makeBoard<CartBoardAbsolute>, 0x10000, 0x00, 0xE000},
+    {makeBoard<CartBoardActivision>, 0x20000, 0x00, 0x1C000},
+    {makeBoard<CartBoardEmpty>, 0, 0x00, 0},
+    {makeBoard<CartBoardSuper>, 0x20000, 0x02, 0x1E000},
+    {makeBoard<CartBoardSuper>, 0x20000, 0x06, 0x1E000},
+    {makeBoard<CartBoardSuper>, 0x24000, 0x0A, 0x22000},
+    {makeBoard<CartBoardSuper>, 0x20000, 0x03, 0x1E000},
+};
+constexpr std::size_t mSETUPS = sizeof setups / sizeof setups[0];
+
+struct Machine {
+    std::unique_ptr<Console> console;
+    CartBoard* board = nullptr;
+};
+
+Machine build(const BoardSetup& setup) {
+    Machine m{std::make_unique<Console>(), nullptr};
+    std::unique_ptr<CartBoard> board(setup.make());
+    if (setup.romSize > 0) {
+        std::vector<u8> rom(setup.romSize);
+        for (u32 i = 0; i < setup.romSize; ++i) rom[i] = static_cast<u8>(i >> 8);
+        const std::vector<u8> code = readingProgram();
+        std::memcpy(&rom[setup.programOffset], code.data(), code.size());
+        rom[setup.programOffset + 0x1FFC] = 0x00; // reset vector: $E000
+        rom[setup.programOffset + 0x1FFD] = 0xE0;
+        u8 header[128] = {};
+        header[54] = setup.type;
+        std::FILE* file = fmemopen(rom.data(), rom.size(), "rb");
+        if (file == nullptr || !board->loadA78(file, header, setup.romSize)) __builtin_trap();
+        std::fclose(file);
+    }
+    m.board = board.get();
+    m.console->insertBoard(std::move(board), true);
+    return m;
+}
+
+Machine& machine(std::size_t index) {
+    static Machine machines[mSETUPS];
+    if (!machines[index].console) machines[index] = build(setups[index]);
+    return machines[index];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    if (size < 2) return 0;
+    Machine& m = machine(data[0] % mSETUPS);
+    m.console->reset();
+    std::FILE* file = fmemopen(const_cast<unsigned char*>(data + 1), size - 1, "rb");
+    if (file == nullptr) return 0;
+    m.board->loadState(file);
+    std::fclose(file);
+    m.console->runFrame();
+    return 0;
+}
