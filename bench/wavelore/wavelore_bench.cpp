@@ -74,8 +74,46 @@ std::vector<uint8_t> song() {
     return b;
 }
 
-void ticks(benchmark::State& state) {
-    static const std::vector<uint8_t> s = samples(), i = instruments(), m = song();
+// The costliest content the engine still runs: every track and channel takes close to the
+// step limit each tick, and every voice loops over 3 frames with a huge step, so that each
+// frame wraps.
+std::vector<uint8_t> busyProgram(uint8_t nop, uint8_t repeat, uint8_t next) {
+    std::vector<uint8_t> p;
+    for (uint8_t byte : {repeat, uint8_t(0xFF), repeat, uint8_t(100)}) p.push_back(byte);
+    for (int k = 0; k < 38; ++k) p.push_back(nop);
+    for (uint8_t byte : {next, uint8_t(0x81), next}) p.push_back(byte);
+    return p;
+}
+
+std::vector<uint8_t> busyInstruments() {
+    std::vector<uint8_t> b;
+    putTag(b, "CINS", 1);
+    put32(b, 0);
+    put32(b, 20);
+    put32(b, 0);
+    const uint8_t head[] = {3, 127, 0, 0, 4, 0, 0, 0xFF, 0x7F, 0, 0, 0, 0, 2, 0, 0, 3, 0};
+    b.insert(b.end(), head, head + sizeof(head));
+    const std::vector<uint8_t> body = busyProgram(7, 5, 6);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+std::vector<uint8_t> busySong() {
+    std::vector<uint8_t> b;
+    putTag(b, "CMUS", 16);
+    std::vector<uint8_t> program;
+    for (uint8_t byte : {2, 0, 3, 60}) program.push_back(byte);
+    for (uint8_t byte : busyProgram(11, 6, 7)) program.push_back(byte);
+    for (uint32_t i = 0; i < 16; ++i) {
+        b.push_back(1);
+        put32(b, 8 + 5 * 16 + i * uint32_t(program.size()));
+    }
+    for (uint32_t i = 0; i < 16; ++i) b.insert(b.end(), program.begin(), program.end());
+    return b;
+}
+
+void run(benchmark::State& state, const std::vector<uint8_t>& s, const std::vector<uint8_t>& i,
+         const std::vector<uint8_t>& m) {
     wl_initSized(s.data(), s.size(), i.data(), i.size());
     wl_playMusicSized(m.data(), m.size());
     int16_t block[400];
@@ -88,11 +126,23 @@ void ticks(benchmark::State& state) {
         wl_update(block);
         benchmark::DoNotOptimize(block);
     }
+    if (wl_checkMusic() == 0) state.SkipWithError("the song stopped");
     state.SetItemsProcessed(state.iterations());
     state.counters["realtime"] =
         benchmark::Counter(double(state.iterations()) / 240.0, benchmark::Counter::kIsRate);
 }
+
+void ticks(benchmark::State& state) {
+    static const std::vector<uint8_t> s = samples(), i = instruments(), m = song();
+    run(state, s, i, m);
+}
 BENCHMARK(ticks);
+
+void ticksAtTheLimits(benchmark::State& state) {
+    static const std::vector<uint8_t> s = samples(), i = busyInstruments(), m = busySong();
+    run(state, s, i, m);
+}
+BENCHMARK(ticksAtTheLimits);
 
 } // namespace
 
