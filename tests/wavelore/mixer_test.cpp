@@ -200,6 +200,24 @@ TEST(WaveloreMixer, PauseKeepsStateAndSilences) {
     e.tick();
     EXPECT_EQ(e.channels[15].pitch, before.pitch + 0x100);
     EXPECT_EQ(e.block[0], 640);
+
+    // While paused a song still starts (and stops), but its tracks do not run.
+    Trk t;
+    t.mood(3).w(100);
+    const Bytes song = musicBlock({{1, t}});
+    wl_pause();
+    e.play(song);
+    e.tick();
+    EXPECT_EQ(wl_checkMusic(), 1);
+    EXPECT_EQ(e.tracks[0].pos, 0u);
+    wl_resume();
+    e.tick();
+    EXPECT_EQ(wl_getMood(), 3);
+    wl_pause();
+    wl_stopMusic();
+    e.tick();
+    EXPECT_EQ(wl_checkMusic(), 0);
+    wl_resume();
 }
 
 TEST(WaveloreMixer, QueuesHoldThirtyOneRequests) {

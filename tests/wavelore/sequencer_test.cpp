@@ -281,7 +281,7 @@ TEST(WaveloreSequencer, SongEndsWhenEveryTrackStops) {
     a.mood(7).w(2).priority(0);
     b.w(2).priority(0);
     const Bytes song = musicBlock({{1, a}, {1, b}});
-    e.play(song);
+    wl_playMusic(song.data()); // the unsized form plays well-formed songs alike
     e.tick();
     EXPECT_EQ(wl_checkMusic(), 1);
     EXPECT_EQ(wl_getMood(), 7);
