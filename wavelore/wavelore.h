@@ -104,7 +104,7 @@ WL_API int wl_initSized(const uint8_t* samples, size_t samplesSize, const uint8_
 
 /// Runs one tick into block (800 bytes: 200 frames of left, right int16): requests, music,
 /// effects, mixing, then the render callback. Before a successful wl_init the block is
-/// silence.
+/// silence. A null block does nothing.
 WL_API void wl_update(void* block);
 
 /// Pauses: requests are still carried out, but no program runs and the output is silence.
