@@ -1,0 +1,133 @@
+#include "tools/quillrun/RunnerOptions.h"
+
+#include "host/InputActions.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool parseNumber(std::string_view text, u32& value) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+/// ACTION@FIRST-LAST, or ACTION@FRAME for a single frame.
+bool parseHeld(std::string_view text, HeldAction_s& held) {
+    const std::size_t at = text.find('@');
+    if (at == std::string_view::npos) return false;
+    held.name = std::string(text.substr(0, at));
+    if (findInputAction(held.name) == nullptr) return false;
+    const std::string_view range = text.substr(at + 1);
+    const std::size_t dash = range.find('-');
+    if (dash == std::string_view::npos) {
+        if (!parseNumber(range, held.first)) return false;
+        held.last = held.first;
+    } else if (!parseNumber(range.substr(0, dash), held.first) ||
+               !parseNumber(range.substr(dash + 1), held.last)) {
+        return false;
+    }
+    return held.first >= 1 && held.first <= held.last;
+}
+
+} // namespace
+
+const char* runnerUsage() {
+    return "usage: quillrun [options] [CARTRIDGE]\n"
+           "Runs an Atari 7800 cartridge (.a78, .bin, or a raw image) without a window;\n"
+           "without a cartridge it runs the built-in demo.\n"
+           "  --frames N             frames to run (default 600)\n"
+           "  --pal                  run as a PAL console\n"
+           "  --bios FILE            load a BIOS image first\n"
+           "  --speed 1.79|3.58|7.16 processor speed in MHz\n"
+           "  --coarse               render each line once at its end\n"
+           "  --triple-bandwidth     graphic bytes cost Maria 1 clock instead of 3\n"
+           "  --no-slow-cycles       TIA and RIOT accesses cost no extra time\n"
+           "  --screenshot FILE.png  write the last frame as a PNG picture\n"
+           "  --aspect square|television  picture geometry of the screenshot\n"
+           "  --press ACTION@FIRST-LAST   hold an input action over frames (repeatable);\n"
+           "                         actions: reset select pause p1up p1down p1left p1right\n"
+           "                         p1a p1b p1vcs p2up p2down p2left p2right p2a p2b p2vcs\n"
+           "  --bench                time the run and print the speed\n";
+}
+
+bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h" || arg == "-?") {
+            options.help = true;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, options.frames)) {
+                error = "--frames takes a whole number";
+                return false;
+            }
+        } else if (arg == "--pal") {
+            options.pal = true;
+        } else if (arg == "--bios") {
+            if (!value(v)) return false;
+            options.bios = std::string(v);
+        } else if (arg == "--speed") {
+            if (!value(v)) return false;
+            if (v == "1.79")
+                options.speedBits = 0x40;
+            else if (v == "3.58")
+                options.speedBits = 0x50;
+            else if (v == "7.16")
+                options.speedBits = 0x60;
+            else {
+                error = "--speed takes 1.79, 3.58 or 7.16";
+                return false;
+            }
+        } else if (arg == "--coarse") {
+            options.coarse = true;
+        } else if (arg == "--triple-bandwidth") {
+            options.tripleBandwidth = true;
+        } else if (arg == "--no-slow-cycles") {
+            options.slowCycles = false;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            options.screenshot = std::string(v);
+        } else if (arg == "--aspect") {
+            if (!value(v)) return false;
+            if (v == "square")
+                options.aspect = Aspect_e::SquarePixels;
+            else if (v == "television")
+                options.aspect = Aspect_e::Television;
+            else {
+                error = "--aspect takes square or television";
+                return false;
+            }
+        } else if (arg == "--press") {
+            if (!value(v)) return false;
+            HeldAction_s held;
+            if (!parseHeld(v, held)) {
+                error = "--press takes ACTION@FIRST-LAST with a known action and frames from 1";
+                return false;
+            }
+            options.held.push_back(held);
+        } else if (arg == "--bench") {
+            options.bench = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + std::string(arg);
+            return false;
+        } else if (!options.cartridge.empty()) {
+            error = "only one cartridge can be run";
+            return false;
+        } else {
+            options.cartridge = std::string(arg);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+// The headless runner's command line.
+#pragma once
+
+#include "core/Types.h"
+#include "video/PictureGeometry.h"
+
+#include <string>
+#include <vector>
+
+/// An input action held over a range of frames (both ends included, counted from 1).
+struct HeldAction_s {
+    std::string name;
+    u32 first = 0;
+    u32 last = 0;
+};
+
+struct RunnerOptions_s {
+    std::string cartridge; ///< empty: the built-in demo cartridge
+    u32 frames = 600;
+    bool pal = false;
+    std::string bios;
+    u32 speedBits = 0x40; ///< control word speed bits with the strobe: 1.79 MHz
+    bool coarse = false;
+    bool tripleBandwidth = false;
+    bool slowCycles = true;
+    std::string screenshot;
+    Aspect_e aspect = Aspect_e::SquarePixels;
+    std::vector<HeldAction_s> held;
+    bool bench = false;
+    bool help = false;
+};
+
+/// Parses the arguments; on failure returns false with a message for the user.
+bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::string& error);
+
+/// The usage text.
+const char* runnerUsage();

@@ -1,0 +1,12 @@
+// Writes the console's frame buffer as a PNG picture in the display geometry.
+#pragma once
+
+#include "core/Types.h"
+#include "video/PictureGeometry.h"
+
+#include <string>
+
+/// Converts the frame through the palette, cuts the aspect mode's rectangle and scales it to
+/// 320 x 240 (an exact copy for square pixels on NTSC). False with a message on failure.
+bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 palette[256],
+                     bool pal, Aspect_e aspect, std::string& error);
