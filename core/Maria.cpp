@@ -1,6 +1,8 @@
 #include "core/Maria.h"
 
+#include "core/Bus.h"
 #include "core/Record.h"
+#include "core/Sally.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +16,23 @@ constexpr u8 mREG_CHBASE = 0x14;
 constexpr u8 mREG_OFFSET = 0x18;
 constexpr u8 mREG_CTRL = 0x1C;
 constexpr std::size_t mRECORD_SIZE = 68;
+
+// CTRL bits.
+constexpr u8 mCTRL_COLOUR_KILL = 0x80;
+constexpr u8 mCTRL_DMA_MODE = 0x60;
+constexpr u8 mCTRL_DMA_NORMAL = 0x40;
+constexpr u8 mCTRL_WIDE_CHARS = 0x10;
+constexpr u8 mCTRL_BORDER_BACKGROUND = 0x08;
+constexpr u8 mCTRL_KANGAROO = 0x04;
+constexpr u8 mCTRL_READ_MODE = 0x03;
+
+/// A display list still running at this clock is abandoned for the line.
+constexpr u32 mDMA_CUTOFF = 450;
+/// Clocks charged for a graphic byte that falls in a hole, whatever the bandwidth.
+constexpr u32 mHOLE_COST = 3;
+/// First frame-buffer column of the picture; each line-buffer entry covers two columns.
+constexpr u32 mPICTURE_FIRST_COLUMN = 134;
+constexpr u32 mLINE_BUFFER_SIZE = 160;
 } // namespace
 
 Maria::Maria() {
@@ -30,17 +49,19 @@ void Maria::reset() {
     ctrl = 0x60;
     dpph = dppl = chbase = offset = 0;
     vblank = true;
-    inVisibleWindow = wsyncPending = dmaDone = dliPending = writeMode = dmaActive = false;
+    enabled = inVisibleWindow = wsyncPending = dmaDone = dliPending = writeMode = dmaActive = false;
     dllPointer = dlPointer = 0;
     zoneControl = offsetCounter = 0;
     holeyMask = 0;
     line = dmaCycles = renderX = 0;
     dmaBuffer = 0;
     displayBuffer = 1;
+    std::memset(lineBuffer, 0, sizeof lineBuffer);
     std::memset(paletteTable, 0, sizeof paletteTable);
     dmaEndLine = region ? 308 : 258;
     visibleEndLine = region ? 309 : 259;
     linesPerFrame = region ? 313 : 263;
+    coloursStale = true;
 }
 
 bool Maria::setDmaCosts(u32 header, u32 graphics) {
@@ -56,31 +77,290 @@ u32 Maria::runDmaPass(u32 clock) {
     } else if (clock < mDMA_START_CLOCK) {
         return clock;
     }
-    if (!dmaDone) {
-        const bool active = enabled && (ctrl & 0x60) == 0x40;
-        if (line == mDLL_LOAD_LINE) dllPointer = static_cast<u16>(dpph << 8 | dppl);
-        dmaCycles = 0;
-        dmaDone = true;
-        line = line >= linesPerFrame - 1 ? 0 : line + 1;
-        dmaActive = active;
-        vblank = !(line >= mDMA_FIRST_LINE && line < dmaEndLine);
-        inVisibleWindow = line >= mVISIBLE_FIRST_LINE && line < visibleEndLine;
-    }
+    if (!dmaDone) clock = dmaPass(clock);
     if (wsyncPending) {
-        clock = std::max(clock, 454u);
+        clock = std::max(clock, mLINE_CLOCKS);
         wsyncPending = false;
     }
     return clock;
 }
 
-void Maria::renderTo(u32 clock) {
-    renderX = std::min(clock, 454u);
+u32 Maria::dmaPass(u32 clock) {
+    const u32 started = clock;
+    const bool active = enabled && (ctrl & mCTRL_DMA_MODE) == mCTRL_DMA_NORMAL && bus != nullptr;
+    const bool zoneLine = line >= mDMA_FIRST_LINE && line < dmaEndLine;
+    const bool dmaLine = line == mDLL_LOAD_LINE || zoneLine;
+    const bool timed = active && dmaLine;
+
+    // The pass is timed from clock 32; the lateness beyond it, in whole processor cycles, is
+    // added back at the end.
+    u32 late = 0;
+    if (timed) {
+        late = clock - mDMA_START_CLOCK;
+        clock = mDMA_START_CLOCK;
+        const u32 r = late & 3;
+        if (r != 0) {
+            clock += 4 - r;
+            late -= r;
+        }
+    }
+    if (line == mDLL_LOAD_LINE) {
+        dllPointer = static_cast<u16>(dpph << 8 | dppl);
+        if (active) {
+            fetchZone();
+            clock += 5 + 3 * headerCost;
+        }
+    }
+    if (active && zoneLine) {
+        if (line != mDLL_LOAD_LINE) clock += 1;
+        clock = walkDisplayList(clock);
+        clock += 4;
+        if (offsetCounter == 0) {
+            fetchZone();
+            clock += 3 * headerCost;
+        } else {
+            --offsetCounter;
+        }
+    }
+    if (timed) {
+        clock = (clock + 3) & ~3u;
+        if (clock < mLINE_CLOCKS - 1) clock += 2;
+        clock += late;
+    }
+    if (dliPending) {
+        if (sally != nullptr) sally->setNmi();
+        dliPending = false;
+    }
+    dmaCycles = clock - started;
+    dmaDone = true;
+    line = line >= linesPerFrame - 1 ? mFIRST_LINE : line + 1;
+    dmaActive = active;
+    vblank = !(line >= mDMA_FIRST_LINE && line < dmaEndLine);
+    inVisibleWindow = line >= mVISIBLE_FIRST_LINE && line < visibleEndLine;
+    return clock;
+}
+
+void Maria::fetchZone() {
+    const u8 control = bus->read(true, dllPointer);
+    const u8 low = bus->read(true, static_cast<u16>(dllPointer + 2));
+    const u8 high = bus->read(true, static_cast<u16>(dllPointer + 1));
+    dllPointer = static_cast<u16>(dllPointer + 3);
+    zoneControl = control;
+    dlPointer = static_cast<u16>(high << 8 | low);
+    offsetCounter = control & 0x0F;
+    // Bits 6-5 select the holes: none, A15+A11 (8 lines), A15+A12 (16 lines) or all three.
+    const u8 holes = control & 0x60;
+    holeyMask = holes == 0 ? 0 : static_cast<u16>((holes | 0x200) << 6);
+    if (control & 0x80) dliPending = true;
+}
+
+namespace {
+
+/// For each graphic byte in write mode 0: its four 2-bit colours in position order, and a mask
+/// of the positions whose colour is not 0 (colour 0 is transparent).
+struct FourPixels_s {
+    u8 colours[256][4];
+    u8 opaque[256][4];
+};
+
+constexpr FourPixels_s makeFourPixels() {
+    FourPixels_s t{};
+    for (u32 b = 0; b < 256; ++b) {
+        for (u32 i = 0; i < 4; ++i) {
+            const u8 colour = (b >> (6 - 2 * i)) & 3;
+            t.colours[b][i] = colour;
+            t.opaque[b][i] = colour != 0 ? 0xFF : 0x00;
+        }
+    }
+    return t;
+}
+
+constexpr FourPixels_s mFOUR_PIXELS = makeFourPixels();
+constexpr u8 mALL_OPAQUE[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+
+/// Paints one graphic byte at position h (wrapping at 256; positions 160 and up are not
+/// painted) and returns the next position. Colour 0 is transparent unless `kangaroo`.
+inline u8 paintByte(u8* buffer, u8 h, u8 byte, u8 palette, bool wide, bool kangaroo) {
+    if (!wide) {
+        // Four 2-bit pixels of palette `palette`.
+        if (byte == 0 && !kangaroo) return static_cast<u8>(h + 4);
+        const u8 base = static_cast<u8>(palette << 2);
+        if (h <= mLINE_BUFFER_SIZE - 4) {
+            // All four positions lie in the buffer: merge them as one word.
+            u32 old, colours, opaque;
+            std::memcpy(&old, buffer + h, 4);
+            std::memcpy(&colours, mFOUR_PIXELS.colours[byte], 4);
+            std::memcpy(&opaque, kangaroo ? mALL_OPAQUE : mFOUR_PIXELS.opaque[byte], 4);
+            colours |= base * 0x01010101u;
+            old = (old & ~opaque) | (colours & opaque);
+            std::memcpy(buffer + h, &old, 4);
+            return static_cast<u8>(h + 4);
+        }
+        for (int i = 0; i < 4; ++i, ++h) {
+            const u8 colour = mFOUR_PIXELS.colours[byte][i];
+            if (h < mLINE_BUFFER_SIZE && (colour != 0 || kangaroo)) buffer[h] = base | colour;
+        }
+        return h;
+    }
+    // Two 4-bit pixels: two colour bits in the high nibble, two palette bits in the low one,
+    // and only bit 2 of the header palette.
+    const u8 high = static_cast<u8>((palette & 4) << 2);
+    const u8 first = byte >> 6;
+    if (h < mLINE_BUFFER_SIZE && (first != 0 || kangaroo))
+        buffer[h] = static_cast<u8>(high | (byte & 0x0C) | first);
+    ++h;
+    const u8 second = (byte >> 4) & 3;
+    if (h < mLINE_BUFFER_SIZE && (second != 0 || kangaroo))
+        buffer[h] = static_cast<u8>(high | (byte & 3) << 2 | second);
+    return static_cast<u8>(h + 1);
+}
+
+} // namespace
+
+u32 Maria::walkDisplayList(u32 clock) {
+    Bus& memory = *bus;
+    const u32 header = headerCost;
+    const u32 graphic = graphicsCost;
+    const u16 holes = holeyMask;
+    const bool kangaroo = ctrl & mCTRL_KANGAROO;
+    const u32 charBytes = (ctrl & mCTRL_WIDE_CHARS) ? 2 : 1;
+    u8* buffer = lineBuffer[dmaBuffer];
+    u16 dl = dlPointer;
+    // Each read is one step of the walk: it completes once begun, and the clock is tested
+    // before the next one.
+    while (clock < mDMA_CUTOFF) {
+        const u8 low = memory.read(true, dl++);
+        clock += header;
+        if (clock >= mDMA_CUTOFF) break;
+        const u8 kind = memory.read(true, dl++);
+        clock += header;
+        if ((kind & 0x5F) == 0) break; // end of the list
+        if (clock >= mDMA_CUTOFF) break;
+        const u8 high = memory.read(true, dl++);
+        clock += header;
+        bool indirect = false;
+        u8 paletteWidth = kind;
+        if ((kind & 0x5F) == 0x40) {
+            // Extended header: write mode, indirect mode, then palette and width.
+            writeMode = kind & 0x80;
+            indirect = kind & 0x20;
+            if (clock >= mDMA_CUTOFF) break;
+            paletteWidth = memory.read(true, dl++);
+            clock += header;
+        }
+        if (clock >= mDMA_CUTOFF) break;
+        u8 h = memory.read(true, dl++);
+        clock += header;
+
+        const u32 count = 32 - (paletteWidth & 0x1F);
+        const u8 palette = paletteWidth >> 5;
+        const bool wide = writeMode;
+        if (!indirect) {
+            u16 source = static_cast<u16>(((high + offsetCounter) & 0xFF) << 8 | low);
+            for (u32 n = 0; n < count; ++n) {
+                if (clock >= mDMA_CUTOFF) return clock;
+                if (holes != 0 && (source & holes) == holes) {
+                    clock += mHOLE_COST;
+                    break;
+                }
+                const u8 byte = memory.read(true, source++);
+                clock += graphic;
+                h = paintByte(buffer, h, byte, palette, wide, kangaroo);
+            }
+            continue;
+        }
+        // Indirect mode: each character index selects one or two bytes of the character page.
+        u16 pointer = static_cast<u16>(high << 8 | low);
+        const u16 page = static_cast<u16>(((chbase + offsetCounter) & 0xFF) << 8);
+        for (u32 n = 0; n < count; ++n) {
+            if (clock >= mDMA_CUTOFF) return clock;
+            const u8 index = memory.read(true, pointer++);
+            clock += graphic;
+            bool inHole = false;
+            for (u32 k = 0; k < charBytes; ++k) {
+                if (clock >= mDMA_CUTOFF) return clock;
+                const u16 source = page | static_cast<u8>(index + k);
+                if (holes != 0 && (source & holes) == holes) {
+                    clock += mHOLE_COST;
+                    inHole = true;
+                    break;
+                }
+                const u8 byte = memory.read(true, source);
+                clock += graphic;
+                h = paintByte(buffer, h, byte, palette, wide, kangaroo);
+            }
+            if (inHole) break;
+        }
+    }
+    return clock;
+}
+
+void Maria::refreshColours() {
+    const u8 mask = (ctrl & mCTRL_COLOUR_KILL) ? 0x0F : 0xFF;
+    for (u32 e = 0; e < 32; ++e) {
+        u32 even = e;
+        u32 odd = e;
+        switch (ctrl & mCTRL_READ_MODE) {
+        case 0: break;
+        case 1: break;
+        case 2:
+            even = (e & 0x12) | ((e >> 3) & 1);
+            odd = ((e & 1) << 1) | ((e >> 2) & 1) | (e & 0x10);
+            break;
+        default:
+            even = e & 0x1E;
+            odd = ((e & 1) << 1) | (e & 0x1C);
+            break;
+        }
+        const bool blank = (ctrl & mCTRL_READ_MODE) == 1;
+        entryColours[e][0] = blank ? 0 : static_cast<u8>(paletteTable[even] & mask);
+        entryColours[e][1] = blank ? 0 : static_cast<u8>(paletteTable[odd] & mask);
+        std::memcpy(&entryPairs[e], entryColours[e], 2);
+    }
+    coloursStale = false;
+}
+
+void Maria::renderSpan(u32 clock) {
+    const u32 end = std::min(clock, mLINE_CLOCKS);
+    u32 x = renderX;
+    renderX = end;
+    if (frameBuffer == nullptr) return;
+    u8* row = frameBuffer + line * mLINE_CLOCKS;
+    const bool visible = line >= mVISIBLE_FIRST_LINE && line < visibleEndLine;
+    if (!visible || !enabled) {
+        std::memset(row + x, 0, end - x);
+        return;
+    }
+    const u8 mask = (ctrl & mCTRL_COLOUR_KILL) ? 0x0F : 0xFF;
+    const u8 background = paletteTable[0] & mask;
+    if (x < mPICTURE_FIRST_COLUMN) {
+        const u32 stop = std::min(end, mPICTURE_FIRST_COLUMN);
+        std::memset(row + x, (ctrl & mCTRL_BORDER_BACKGROUND) ? background : 0, stop - x);
+        x = stop;
+        if (x == end) return;
+    }
+    if (!dmaActive) {
+        std::memset(row + x, background, end - x);
+        return;
+    }
+    if (coloursStale) refreshColours();
+    const u8* entries = lineBuffer[displayBuffer];
+    u32 e = (x - mPICTURE_FIRST_COLUMN) >> 1; // each entry covers an even and an odd column
+    if ((x - mPICTURE_FIRST_COLUMN) & 1) row[x++] = entryColours[entries[e++] & 31][1];
+    u8* out = row + x;
+    const u32 pairs = (end - x) >> 1;
+    for (u32 n = 0; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
+    e += pairs;
+    x += 2 * pairs;
+    if (x < end) row[x] = entryColours[entries[e] & 31][0];
 }
 
 void Maria::endLine() {
-    dmaDone = false;
     std::swap(dmaBuffer, displayBuffer);
+    dmaCycles = 0;
     renderX = 0;
+    dmaDone = false;
+    if (dmaActive) std::memset(lineBuffer[dmaBuffer], 0, sizeof lineBuffer[dmaBuffer]);
 }
 
 u8 Maria::readRegister(bool isDma, u16 address, u8 busValue) const {
@@ -94,6 +374,7 @@ void Maria::writeRegister(u16 address, u8 value) {
     switch (reg) {
     case 0x00:
         for (int p = 0; p < 8; ++p) paletteTable[4 * p] = value;
+        coloursStale = true;
         return;
     case mREG_WSYNC: wsyncPending = true; return;
     case mREG_MSTAT: return;
@@ -101,10 +382,14 @@ void Maria::writeRegister(u16 address, u8 value) {
     case mREG_DPPL: dppl = value; return;
     case mREG_CHBASE: chbase = value; return;
     case mREG_OFFSET: offset = value; return;
-    case mREG_CTRL: ctrl = value; return;
+    case mREG_CTRL:
+        ctrl = value;
+        coloursStale = true;
+        return;
     default:
         // The other registers are palette colours 1-3: palette = reg / 4, colour = reg % 4.
         paletteTable[reg] = value;
+        coloursStale = true;
         return;
     }
 }
@@ -156,9 +441,11 @@ bool Maria::loadState(std::FILE* file) {
     const u32 cycles = r.get32();
     const u32 column = r.get32();
     // A state made under the other region, or whose buffer indexes, line or column lie
-    // outside the chip's ranges, is refused before anything is changed.
+    // outside the chip's ranges, is refused before anything is changed. The two buffers are
+    // always distinct: one is painted while the other is shown.
     if (((flags >> 6) & 1) != region) return false;
-    if (dmaBuf > 1 || displayBuf > 1 || savedLine >= linesPerFrame || column > 454) return false;
+    if (dmaBuf > 1 || displayBuf > 1 || dmaBuf == displayBuf) return false;
+    if (savedLine >= linesPerFrame || column > mLINE_CLOCKS) return false;
     std::memcpy(paletteTable, palette, sizeof palette);
     dpph = regs[0];
     dppl = regs[1];
@@ -183,5 +470,6 @@ bool Maria::loadState(std::FILE* file) {
     line = savedLine;
     dmaCycles = cycles;
     renderX = column;
+    coloursStale = true;
     return true;
 }

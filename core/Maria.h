@@ -1,8 +1,12 @@
-// The graphics chip: registers, line counter, vertical blank and WSYNC.
+// The graphics chip: registers, the per-line display-list DMA pass, the line counter and
+// vertical blank, WSYNC, display-list interrupts, the two line buffers and the pixel output
+// into the console's frame buffer.
 //
-// This version counts lines, answers its registers and halts the processor for WSYNC; the
-// display-list DMA and the line buffers are not produced yet, so no time is stolen for DMA
-// and the frame buffer is left as it is.
+// Once per line, at the first processor-step boundary at or after clock 32, runDma walks the
+// display-list list and the current zone's display list, halting the processor while it
+// fetches headers and graphic bytes and paints them into one line buffer. The other line
+// buffer, painted on the previous line, is turned into frame-buffer columns by renderTo as the
+// line's clock advances; endLine swaps the two.
 #pragma once
 
 #include "core/SallyFwd.h"
@@ -26,7 +30,10 @@ public:
         if (!wsyncPending && (clock < mDMA_START_CLOCK || dmaDone)) return clock;
         return runDmaPass(clock);
     }
-    void renderTo(u32 clock);
+    /// Produces the current row's frame-buffer columns up to, not including, `clock`.
+    void renderTo(u32 clock) {
+        if (renderX < clock && renderX < mLINE_CLOCKS) renderSpan(clock);
+    }
     void endLine();
     u32 getLine() const { return line; }
     u8 readRegister(bool isDma, u16 address, u8 busValue) const;
@@ -37,8 +44,15 @@ public:
 
 private:
     u32 runDmaPass(u32 clock);
+    u32 dmaPass(u32 clock);
+    u32 walkDisplayList(u32 clock);
+    void fetchZone();
+    void renderSpan(u32 clock);
+    void refreshColours();
 
+    static constexpr u32 mLINE_CLOCKS = 454;
     static constexpr u32 mDMA_START_CLOCK = 32;
+    static constexpr u32 mFIRST_LINE = 0;
     static constexpr u32 mDLL_LOAD_LINE = 16;
     static constexpr u32 mDMA_FIRST_LINE = 16;
     static constexpr u32 mVISIBLE_FIRST_LINE = 17;
@@ -61,6 +75,7 @@ private:
     u8 zoneControl = 0;
     u8 offsetCounter = 0;
     u16 holeyMask = 0;
+    u8 lineBuffer[2][160] = {};
     u32 dmaBuffer = 0;
     u32 displayBuffer = 1;
     u32 line = 0;
@@ -72,4 +87,11 @@ private:
     u32 dmaEndLine = 258;
     u32 visibleEndLine = 259;
     u32 linesPerFrame = 263;
+
+    // Final colours of a line-buffer entry on its even and its odd column under the current
+    // palette, read mode and colour kill; rebuilt before rendering after any of them changed.
+    u8 entryColours[32][2] = {};
+    u16 entryPairs[32] = {}; ///< the same two bytes, for copying as one
+
+    bool coloursStale = true;
 };
