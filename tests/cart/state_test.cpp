@@ -57,6 +57,11 @@ const StateCase stateCases[] = {
      6 + 12 + mPOKEY},
 };
 
+const StateCase& stateCase(const char* name) {
+    return *std::find_if(std::begin(stateCases), std::end(stateCases),
+                         [&](const StateCase& c) { return std::string(c.name) == name; });
+}
+
 /// A console with a board inserted, keeping a pointer to the board.
 struct Machine {
     explicit Machine(const MakeBoard& make) {
@@ -192,9 +197,7 @@ TEST(BoardState, RecordsThatPointOutsideTheRomAreRefused) {
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
-        const StateCase& c =
-            *std::find_if(std::begin(stateCases), std::end(stateCases),
-                          [&](const StateCase& s) { return d.board == std::string(s.name); });
+        const StateCase& c = stateCase(d.board);
         Machine first(c.make);
         for (auto [address, value] : c.writes) first.console.getBus().write(address, value);
         std::vector<u8> saved = first.save();
@@ -204,6 +207,33 @@ TEST(BoardState, RecordsThatPointOutsideTheRomAreRefused) {
         const std::vector<u8> before = second.save();
         EXPECT_FALSE(second.load(saved, saved.size()));
         EXPECT_EQ(second.save(), before);
+    }
+}
+
+// RAM is saved cell by cell, so each address's cell shows where the wiring puts it.
+TEST(BoardState, RamCellsSitInTheChunkAtTheirIndex) {
+    struct Case {
+        const char* board;
+        u16 address;
+        std::size_t offset; ///< in the saved chunk
+    };
+    const Case cases[] = {
+        {"32K EXRAM", 0x4123, 4 + 0x0123},
+        {"32K EXRAM", 0x7FFF, 4 + 0x3FFF},
+        {"32K EXRAM without A8", 0x4100, 4 + 0x0000},
+        {"32K EXRAM without A8", 0x4342, 4 + 0x0142},
+        {"32K EXRAM without A8", 0x7F42, 4 + 0x1F42},
+        {"SUPER EXRAM", 0x4800, 18 + 0x0800},
+        {"SUPER EXRAM", 0x7FFF, 18 + 0x3FFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.board);
+        Machine m(stateCase(c.board).make);
+        m.console.getBus().write(c.address, 0xC3);
+        const std::vector<u8> saved = m.save();
+        ASSERT_LT(c.offset, saved.size());
+        EXPECT_EQ(saved[c.offset], 0xC3) << std::hex << "$" << c.address;
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), 0xC3), 1);
     }
 }
 
