@@ -129,7 +129,7 @@ void CartBoardSuper::write(u16 address, u8 value) {
     } else if (address >= 0x4000) {
         if (pokeyEnabled)
             pokey->writeRegister(address, value);
-        else if (areaWritable)
+        else if (areaEnabled && areaWritable)
             area[address & exramMask] = value;
     }
 }

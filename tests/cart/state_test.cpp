@@ -112,12 +112,15 @@ TEST(BoardState, RecordsHaveTheirFixedLayout) {
     const std::vector<u8> pokey = {0x34, 0,    0,    0, 0x12, 0,    0, 0, 0x56, 0,    0,
                                    0,    0x03, 0,    0, 0,    0xFF, 0, 0, 0,    0xFF, 0xFF,
                                    0x01, 0,    0xFF, 1, 0,    0,    0, 0, 0,    0};
-    std::vector<u8> pokeyIn32K = chunk("32K", chunk("POKEY", pokey));
-    const std::vector<u8> expected[] = {
+    // Only AUDC2, written through the SUPER board's window.
+    const std::vector<u8> pokeyInSuper =
+        chunk("POKEY", {0,    0x44, 0, 0, 0,    0,    0,    0, 0,    0, 0, 0, 0, 0, 0, 0,
+                        0xFF, 0,    0, 0, 0xFF, 0xFF, 0x01, 0, 0xFF, 1, 0, 0, 0, 0, 0, 0});
+    std::vector<u8> expected[] = {
         chunk("32K", {}),
         {},
         {},
-        pokeyIn32K,
+        chunk("32K", chunk("POKEY", pokey)),
         chunk("48K", {}),
         chunk("ABSOLUTE", {1, 1, 0, 0, 0x00, 0x40, 0, 0, 0x00, 0x80, 0, 0}),
         chunk("ACTIVISION",
@@ -129,6 +132,7 @@ TEST(BoardState, RecordsHaveTheirFixedLayout) {
         chunk("SUPER", {0x02, 0xFF, 0, 0, 0x00, 0x80, 0x00, 0, 0x00, 0xC0, 0x3F, 0}),
         chunk("SUPER", {0x03, 0xFF, 0, 0, 0x00, 0xC0, 0x00, 0, 0x00, 0xC0, 0x3F, 0}),
     };
+    expected[11].insert(expected[11].end(), pokeyInSuper.begin(), pokeyInSuper.end());
     static_assert(std::size(expected) == std::size(stateCases));
     for (std::size_t i = 0; i < std::size(stateCases); ++i) {
         const StateCase& c = stateCases[i];
@@ -137,9 +141,7 @@ TEST(BoardState, RecordsHaveTheirFixedLayout) {
         for (auto [address, value] : c.writes) m.console.getBus().write(address, value);
         const std::vector<u8> saved = m.save();
         if (!expected[i].empty()) {
-            // The SUPER POKEY chunk ends with the nested POKEY chunk.
-            EXPECT_EQ(std::vector<u8>(saved.begin(), saved.begin() + expected[i].size()),
-                      expected[i]);
+            EXPECT_EQ(saved, expected[i]);
         } else {
             // RAM follows the tag and any record whole, whatever the mask.
             EXPECT_EQ(saved.size(), c.size);
