@@ -1,0 +1,48 @@
+#include "hostmix/PeriodicTimer.h"
+
+#include <system_error>
+
+namespace hostmix {
+
+int PeriodicTimer::start(std::chrono::microseconds period, void (*tick)()) {
+    stop();
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopping_ = false;
+    }
+    // The standard thread reports a failure to start only by throwing.
+    try {
+        thread_ = std::thread(&PeriodicTimer::run, this, period, tick);
+    } catch (const std::system_error& error) {
+        return error.code().value() != 0 ? error.code().value() : -1;
+    }
+    return 0;
+}
+
+void PeriodicTimer::stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void PeriodicTimer::run(std::chrono::microseconds period, void (*tick)()) {
+    using Clock = std::chrono::steady_clock;
+    auto due = Clock::now() + period;
+    std::unique_lock<std::mutex> hold(mutex_);
+    while (!stopping_) {
+        if (wake_.wait_until(hold, due, [this] { return stopping_; })) break;
+        hold.unlock();
+        tick();
+        hold.lock();
+        // Missed periods are not made up in a burst: the next one is a period from now.
+        const auto now = Clock::now();
+        due += period;
+        if (due < now) due = now + period;
+    }
+}
+
+} // namespace hostmix

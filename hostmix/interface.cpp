@@ -1,0 +1,345 @@
+// The exported hm_ functions, the library's state and the timer callback.
+#include "hostmix/Hostmix.h"
+#include "hostmix/ManualDevice.h"
+#include "hostmix/NullDevice.h"
+#include "hostmix/PeriodicTimer.h"
+#include "hostmix/SdlDevice.h"
+#include "hostmix/hostmix.h"
+
+#include "wavelore/wavelore.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+
+static_assert(std::is_same_v<hm_RenderCall, wl_RenderCall>,
+              "the render callback is handed to the engine as it is");
+
+namespace hostmix {
+
+namespace {
+
+constexpr std::chrono::microseconds mTIMER_PERIOD{4000};
+
+struct Hostmix_s {
+    std::atomic<bool> initialised{false};
+    // The timer callback holds guardMutex for its whole run and engineMutex while it
+    // renders; in that order, and hm_close takes them in the same order.
+    std::mutex guardMutex;
+    std::recursive_mutex engineMutex;
+    bool guardCreated = false;
+    bool engineCreated = false;
+    Stream stream;
+    std::atomic<uint32_t> tickCount{0};
+    CaptureLog log;
+    std::unique_ptr<SoundDevice> device;
+    ManualDevice* manual = nullptr; // the device, when it is the manual one
+    bool playing = false;
+    const char* deviceChoice = nullptr; // from hm_setDevice
+    // Last, so that it is stopped first when the library is unloaded while open.
+    PeriodicTimer timer;
+};
+
+Hostmix_s state;
+
+// Holds of the engine mutex that this thread took through hm_getMutex.
+thread_local int engineHolds = 0;
+// Set while this thread runs the timer callback.
+thread_local bool inCallback = false;
+
+const char* const mDEVICE_NAMES[] = {"sdl", "null", "manual"};
+
+const char* knownDeviceName(const char* name) {
+    for (const char* known : mDEVICE_NAMES)
+        if (std::strcmp(name, known) == 0) return known;
+    return nullptr;
+}
+
+std::unique_ptr<SoundDevice> makeDevice(const char* name) {
+    if (std::strcmp(name, "sdl") == 0) return std::make_unique<SdlDevice>();
+    if (std::strcmp(name, "null") == 0) return std::make_unique<NullDevice>();
+    if (std::strcmp(name, "manual") == 0) return std::make_unique<ManualDevice>();
+    return nullptr;
+}
+
+// Runs f under the engine mutex when open.
+template <class F> void lockedForward(F f) {
+    if (!state.initialised.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::recursive_mutex> hold(state.engineMutex);
+    f();
+}
+
+// As lockedForward for a result, with the closed-state value.
+template <class F> int lockedResult(int closed, F f) {
+    if (!state.initialised.load(std::memory_order_acquire)) return closed;
+    std::lock_guard<std::recursive_mutex> hold(state.engineMutex);
+    return f();
+}
+
+hm_HRESULT fail(hm_HRESULT result) {
+    hm_close();
+    return result;
+}
+
+hm_HRESULT open(void* window, const unsigned char* samples, size_t samplesSize,
+                const unsigned char* instruments, size_t instrumentsSize, bool sized) {
+    if (inCallback) return HM_E_FAIL;
+    Hostmix_s& s = state;
+    // Opening while open would leave the timer and the device running behind the new ones.
+    hm_close();
+    s.initialised.store(false);
+    s.guardCreated = s.engineCreated = false;
+    s.tickCount.store(0);
+    s.stream.reset();
+
+    if (window == nullptr || samples == nullptr || instruments == nullptr) return fail(HM_E_FAIL);
+    const int accepted = sized ? wl_initSized(samples, samplesSize, instruments, instrumentsSize)
+                               : wl_init(samples, instruments);
+    if (accepted != 0) return fail(HM_E_FAIL);
+
+    const char* name = s.deviceChoice;
+    if (name == nullptr) name = std::getenv("HOSTMIX_DEVICE");
+    if (name == nullptr || *name == '\0') name = "sdl";
+    s.device = makeDevice(name);
+    if (!s.device) return fail(HM_E_INVALIDARG);
+    const int32_t opened = s.device->open();
+    if (opened != 0) return fail(opened);
+
+    LockedSpan_s span;
+    if (!s.device->lock(0, mBUFFER_BYTES, span)) return fail(HM_E_FAIL);
+    std::memset(span.first, 0, span.firstBytes);
+    if (span.second != nullptr) std::memset(span.second, 0, span.secondBytes);
+    if (!s.device->unlock()) return fail(HM_E_FAIL);
+    s.device->setPlayPosition(0);
+
+    s.guardCreated = s.engineCreated = true;
+    s.device->play();
+    s.playing = true;
+
+    if (std::strcmp(name, "manual") == 0) {
+        s.manual = static_cast<ManualDevice*>(s.device.get());
+    } else {
+        const int error = s.timer.start(mTIMER_PERIOD, &timerCallback);
+        if (error != 0) return fail(error > 0 ? HM_HRESULT_FROM_ERROR(error) : HM_E_FAIL);
+    }
+    s.initialised.store(true, std::memory_order_release);
+    return HM_S_OK;
+}
+
+} // namespace
+
+void timerCallback() {
+    Hostmix_s& s = state;
+    std::unique_lock<std::mutex> guard(s.guardMutex, std::try_to_lock);
+    if (!guard.owns_lock() || !s.device) return;
+    inCallback = true;
+    const uint32_t toRender = s.stream.feed(*s.device);
+    if (toRender > 0) {
+        std::lock_guard<std::recursive_mutex> engine(s.engineMutex);
+        for (uint32_t i = 0; i < toRender; ++i) {
+            wl_update(s.stream.renderBlock());
+            s.log.append(s.stream.renderBlock(), mBLOCK_BYTES);
+            s.stream.rendered();
+            s.tickCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    inCallback = false;
+}
+
+SoundDevice* openDevice() {
+    return state.device.get();
+}
+
+const StreamState_s& streamState() {
+    return state.stream.state();
+}
+
+const CaptureLog& captureLog() {
+    return state.log;
+}
+
+} // namespace hostmix
+
+using hostmix::state;
+
+extern "C" {
+
+HM_API hm_HRESULT hm_init(void* window, const unsigned char* samples,
+                          const unsigned char* instruments) {
+    return hostmix::open(window, samples, 0, instruments, 0, false);
+}
+
+HM_API hm_HRESULT hm_initSized(void* window, const unsigned char* samples, size_t samplesSize,
+                               const unsigned char* instruments, size_t instrumentsSize) {
+    return hostmix::open(window, samples, samplesSize, instruments, instrumentsSize, true);
+}
+
+HM_API void hm_close(void) {
+    if (hostmix::inCallback) return;
+    hostmix::Hostmix_s& s = state;
+    s.initialised.store(false);
+    if (s.device && s.playing) s.device->stop();
+    s.playing = false;
+    // Joining the timer thread lets a running callback finish first.
+    s.timer.stop();
+    s.manual = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s.guardMutex);
+        std::lock_guard<std::recursive_mutex> engine(s.engineMutex);
+        // Only now that no callback can append to it.
+        s.log.finish();
+        if (s.device) {
+            s.device->close();
+            s.device.reset();
+        }
+    }
+    s.engineCreated = s.guardCreated = false;
+}
+
+HM_API void hm_pause(void) {
+    hostmix::lockedForward([] { wl_pause(); });
+}
+
+HM_API void hm_resume(void) {
+    hostmix::lockedForward([] { wl_resume(); });
+}
+
+HM_API int hm_isPaused(void) {
+    return hostmix::lockedResult(-1, [] { return wl_isPaused(); });
+}
+
+HM_API void hm_stopAll(void) {
+    hostmix::lockedForward([] { wl_stopAll(); });
+}
+
+HM_API void hm_setRenderCall(hm_RenderCall callback) {
+    hostmix::lockedForward([callback] { wl_setRenderCall(callback); });
+}
+
+HM_API void hm_playMusic(const unsigned char* block) {
+    hostmix::lockedForward([block] { wl_playMusic(block); });
+}
+
+HM_API void hm_playMusicSized(const unsigned char* block, size_t size) {
+    hostmix::lockedForward([block, size] { wl_playMusicSized(block, size); });
+}
+
+HM_API void hm_stopMusic(void) {
+    hostmix::lockedForward([] { wl_stopMusic(); });
+}
+
+HM_API void hm_attenMusic(signed char atten) {
+    hostmix::lockedForward([atten] { wl_attenMusic(atten); });
+}
+
+HM_API int hm_checkMusic(void) {
+    return hostmix::lockedResult(0, [] { return wl_checkMusic(); });
+}
+
+HM_API int hm_getMood(void) {
+    return hostmix::lockedResult(0, [] { return wl_getMood(); });
+}
+
+HM_API void hm_playSFX(const unsigned char* block, signed char priority, signed char left,
+                       signed char right) {
+    if (priority == 0) return;
+    hostmix::lockedForward([=] { wl_playSFX(block, priority, left, right); });
+}
+
+HM_API void hm_playSFXSized(const unsigned char* block, size_t size, signed char priority,
+                            signed char left, signed char right) {
+    if (priority == 0) return;
+    hostmix::lockedForward([=] { wl_playSFXSized(block, size, priority, left, right); });
+}
+
+HM_API void hm_stopSFX(signed char key) {
+    hostmix::lockedForward([key] { wl_stopSFX(key); });
+}
+
+HM_API void hm_addSFX(const unsigned char* block, signed char priority, signed char left,
+                      signed char right) {
+    if (state.initialised.load(std::memory_order_acquire) && priority != 0)
+        wl_addSFX(block, priority, left, right);
+}
+
+HM_API void hm_addSFXSized(const unsigned char* block, size_t size, signed char priority,
+                           signed char left, signed char right) {
+    if (state.initialised.load(std::memory_order_acquire) && priority != 0)
+        wl_addSFXSized(block, size, priority, left, right);
+}
+
+HM_API void hm_dumpSFX(void) {
+    hostmix::lockedForward([] { wl_dumpSFX(); });
+}
+
+HM_API int hm_getMutex(void) {
+    if (!state.initialised.load(std::memory_order_acquire)) return -1;
+    state.engineMutex.lock();
+    ++hostmix::engineHolds;
+    return 0;
+}
+
+HM_API int hm_giveMutex(void) {
+    // Released by holds, not by the open state: a hold taken just before hm_close must still
+    // be given back, and a thread that holds nothing must not release another's.
+    if (hostmix::engineHolds == 0) return -1;
+    --hostmix::engineHolds;
+    state.engineMutex.unlock();
+    return 0;
+}
+
+HM_API int hm_logOutput(const char* path) {
+    return hostmix::lockedResult(-1, [path] { return state.log.start(path) ? 0 : -1; });
+}
+
+HM_API void hm_closeLog(void) {
+    hostmix::lockedForward([] { state.log.finish(); });
+}
+
+HM_API void hm_getState(void** voices, void** channels, void** tracks, int* initialised,
+                        unsigned int* ticks, short** ring, unsigned int* ringSamples) {
+    Voice_s* v = nullptr;
+    Channel_s* c = nullptr;
+    Track_s* t = nullptr;
+    wl_getState(&v, &c, &t);
+    if (voices != nullptr) *voices = v;
+    if (channels != nullptr) *channels = c;
+    if (tracks != nullptr) *tracks = t;
+    if (initialised != nullptr) *initialised = state.initialised.load() ? -1 : 0;
+    if (ticks != nullptr) *ticks = state.tickCount.load(std::memory_order_relaxed);
+    if (ring != nullptr) *ring = state.stream.ring();
+    if (ringSamples != nullptr) *ringSamples = hostmix::mRING_BLOCKS * hostmix::mBLOCK_SAMPLES;
+}
+
+HM_API int hm_getInfo(unsigned int* voiceCount, unsigned int* outputRate, unsigned int* tickRate,
+                      unsigned int* maxSamples, unsigned int* maxSampleSize) {
+    unsigned info[5] = {};
+    wl_getInfo(&info[0], &info[1], &info[2], &info[3], &info[4]);
+    unsigned int* out[5] = {voiceCount, outputRate, tickRate, maxSamples, maxSampleSize};
+    for (int i = 0; i < 5; ++i)
+        if (out[i] != nullptr) *out[i] = info[i];
+    return info[0] == 16 && info[1] == 48000 && info[2] == 240 ? 0 : -1;
+}
+
+HM_API int hm_setDevice(const char* name) {
+    if (name == nullptr) {
+        state.deviceChoice = nullptr;
+        return 0;
+    }
+    const char* known = hostmix::knownDeviceName(name);
+    if (known == nullptr) return -1;
+    state.deviceChoice = known;
+    return 0;
+}
+
+HM_API int hm_advanceDevice(unsigned int frames) {
+    if (!state.initialised.load(std::memory_order_acquire) || state.manual == nullptr ||
+        hostmix::inCallback)
+        return -1;
+    return state.manual->advanceTimed(frames, &hostmix::timerCallback);
+}
+
+} // extern "C"
