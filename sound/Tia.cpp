@@ -3,6 +3,7 @@
 #include "core/ClockRates.h"
 #include "core/Record.h"
 #include "sound/SoundLock.h"
+#include "sound/Waveforms.h"
 
 namespace {
 constexpr u32 mQUEUE_CAPACITY = 16384;
@@ -35,6 +36,7 @@ void Tia::restartSound() {
     queue.clear();
     eventTime = 0;
     flushAccumulator = 0;
+    channels[0] = channels[1] = Channel{};
 }
 
 u8 Tia::readRegister(u16 address, u8 busValue) const {
@@ -117,17 +119,100 @@ void Tia::clock(u32 clocks) {
 }
 
 void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
-    // Synthesis arrives with the sound output; until then the chip only drains its events
-    // so that the ring never fills.
-    (void)buffer;
-    (void)paused;
     if (sampleRate == 0) return;
+    // The channels tick at the master clock / 228 (31399 Hz NTSC); both steps are 32.32.
+    const u64 audioClock = clockRates.masterHz / 228;
+    const u64 step = (audioClock << 32) / sampleRate;
     const u64 period = fixed(clockRates.pacedHz) / sampleRate;
+    u16* out = static_cast<u16*>(buffer);
     for (unsigned i = 0; i < count; ++i) {
         const u64 t = queue.getTime() + period;
         AudioEventQueue::Slot event;
-        while (queue.pop(t, &event)) {
+        while (queue.pop(t, &event)) applyEvent(event.payload);
+        for (Channel& c : channels) {
+            runChannel(c, step);
+            if (paused == 0 && out != nullptr) {
+                // Wrapping 16-bit addition into both sides of the frame.
+                out[2 * i] = static_cast<u16>(out[2 * i] + c.sample);
+                out[2 * i + 1] = static_cast<u16>(out[2 * i + 1] + c.sample);
+            }
         }
+    }
+}
+
+void Tia::applyEvent(const u8* event) {
+    switch (event[0]) {
+    case 0x15: channels[0].audc = event[1]; break;
+    case 0x16: channels[1].audc = event[1]; break;
+    case 0x17: channels[0].audf = event[1]; break;
+    case 0x18: channels[1].audf = event[1]; break;
+    case 0x19: channels[0].audv = event[1]; break;
+    case 0x1A: channels[1].audv = event[1]; break;
+    default: break; // markers and anything else have no effect
+    }
+}
+
+void Tia::runChannel(Channel& c, u64 step) {
+    if (c.audc != c.previousAudc) {
+        c.counter = 0; // a new mode restarts the divider, the counters keep their places
+        c.previousAudc = c.audc;
+    }
+    const u64 newTime = c.time + step;
+    for (u64 ticks = (newTime >> 32) - (c.time >> 32); ticks > 0; --ticks) {
+        if (c.counter != 0) {
+            --c.counter;
+            continue;
+        }
+        modeStep(c);
+        // Modes 12-15 divide by three more.
+        c.counter = c.audc >= 12 ? 3u * c.audf + 2 : c.audf;
+    }
+    // Point sampling: the output after the last tick within the sample.
+    c.sample = c.output ? static_cast<u16>(c.audv << 9) : 0;
+    c.time = newTime;
+}
+
+void Tia::modeStep(Channel& c) {
+    switch (c.audc) {
+    case 0:
+    case 11: c.output = 1; break;
+    case 1:
+        c.poly4 = (c.poly4 + 1) % 15;
+        c.output = mPOLY4.out[c.poly4];
+        break;
+    case 2:
+        c.div31 = (c.div31 + 1) % 31;
+        if (mDIV31.changes[c.div31]) c.poly4 = (c.poly4 + 1) % 15;
+        c.output = mPOLY4.out[c.poly4];
+        break;
+    case 3:
+        c.poly5 = (c.poly5 + 1) % 31;
+        if (mPOLY5.out[c.poly5]) c.poly4 = (c.poly4 + 1) % 15;
+        c.output = mPOLY4.out[c.poly4];
+        break;
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+        c.div2 ^= 1;
+        c.output = mDIV2.out[c.div2];
+        break;
+    case 6:
+    case 10:
+    case 14:
+        c.div31 = (c.div31 + 1) % 31;
+        c.output = mDIV31.out[c.div31];
+        break;
+    case 7:
+    case 9:
+    case 15:
+        c.poly5 = (c.poly5 + 1) % 31;
+        c.output = mPOLY5.out[c.poly5];
+        break;
+    default: // 8
+        c.poly9 = (c.poly9 + 1) % 511;
+        c.output = mPOLY9.out[c.poly9];
+        break;
     }
 }
 

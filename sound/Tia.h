@@ -35,7 +35,21 @@ public:
     u8 getAudioRegister(u16 address) const;
 
 private:
+    /// Sound-thread state of one channel.
+    struct Channel {
+        u8 audc, audf, audv;
+        u8 previousAudc;
+        u32 counter;
+        u32 div2, div31, poly4, poly5, poly9;
+        u8 output;
+        u16 sample;
+        u64 time; ///< 32.32 audio clocks
+    };
+
     void restartSound();
+    void applyEvent(const u8* event);
+    static void runChannel(Channel& c, u64 step);
+    static void modeStep(Channel& c);
 
     bool controlBit = false;
     bool vsyncBit = false;
@@ -47,6 +61,7 @@ private:
     u8 audc[2] = {};
     u8 audf[2] = {};
     u8 audv[2] = {};
+    Channel channels[2] = {};
     AudioEventQueue queue;
     u64 eventTime = 0;
     u64 flushPeriod = 0;

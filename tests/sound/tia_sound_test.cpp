@@ -1,0 +1,137 @@
+#include "core/ClockRates.h"
+#include "sound/Tia.h"
+#include "sound/Waveforms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+template <std::size_t N> std::string bits(const Waveform<N>& w) {
+    std::string s;
+    for (u8 b : w.out) s += static_cast<char>('0' + b);
+    return s;
+}
+
+TEST(Waveforms, PolynomialCountersStartAtAllOnes) {
+    EXPECT_EQ(bits(mPOLY4), "111100010011010");
+    EXPECT_EQ(bits(mPOLY5), "1111100011011101010000100101100");
+    int ones = 0;
+    for (u8 b : mPOLY9.out) ones += b;
+    EXPECT_EQ(ones, 256); // a maximal 9-bit sequence
+    for (std::size_t i = 0; i < 31; ++i) EXPECT_EQ(mDIV31.changes[i], i == 0 || i == 18) << i;
+}
+
+/// Emulates `frames` NTSC frames of a TIA, rendering 800 host frames after each one.
+class TiaRun {
+public:
+    TiaRun() { clockRates = mCLOCKS_NTSC; }
+
+    void emulate(u32 masterClocks) {
+        // As the console does: many small steps, so the chip publishes as it goes.
+        for (u32 done = 0; done < masterClocks; done += 100)
+            tia.clock(std::min(100u, masterClocks - done));
+    }
+    std::vector<s32> render(unsigned frames, int paused = 0) {
+        std::vector<s16> block(2 * frames);
+        tia.render(block.data(), 48000, frames, paused);
+        std::vector<s32> left;
+        for (unsigned i = 0; i < frames; ++i) {
+            EXPECT_EQ(block[2 * i], block[2 * i + 1]);
+            left.push_back(block[2 * i]);
+        }
+        return left;
+    }
+    /// Rising edges per second over `seconds` of emulation and sound.
+    double risingEdgesPerSecond(int seconds) {
+        int edges = 0;
+        s32 last = 0;
+        for (int f = 0; f < 60 * seconds; ++f) {
+            emulate(mCLOCKS_NTSC.frameClocks);
+            for (s32 v : render(800)) {
+                if (v > 0 && last == 0) ++edges;
+                last = v;
+            }
+        }
+        return static_cast<double>(edges) / seconds;
+    }
+
+    Tia tia;
+};
+
+TEST(TiaSound, ToneFrequenciesFollowTheDividers) {
+    const double audioClock = 7159090 / 228;
+    struct Case {
+        u8 audc, audf;
+        double hz;
+    };
+    const Case cases[] = {
+        {4, 10, audioClock / (2 * 11)}, {4, 0, audioClock / 2},
+        {5, 31, audioClock / 64},       {12, 10, audioClock / (2 * 33)},
+        {6, 3, audioClock / (31 * 4)},  {14, 1, audioClock / (31 * 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "AUDC " << int(c.audc) << " AUDF " << int(c.audf));
+        TiaRun run;
+        run.tia.writeRegister(0x15, c.audc);
+        run.tia.writeRegister(0x17, c.audf);
+        run.tia.writeRegister(0x19, 15);
+        // Point sampling at 48 kHz can merge the narrowest pulses; allow one percent.
+        EXPECT_NEAR(run.risingEdgesPerSecond(2), c.hz, c.hz * 0.01 + 1);
+    }
+}
+
+TEST(TiaSound, VolumeWritesApplyAtTheSampleOfTheirTime) {
+    TiaRun run;
+    run.tia.writeRegister(0x15, 0); // constant output: AUDV is a level
+    run.tia.writeRegister(0x19, 8);
+    run.emulate(59701); // 400 samples of 48 kHz at 60 frames of 119402 clocks a second
+    run.tia.writeRegister(0x19, 15);
+    run.emulate(119402 - 59701);
+    const std::vector<s32> left = run.render(500);
+    EXPECT_EQ(left[0], 0); // no tick has fallen within the first sample yet
+    EXPECT_EQ(left[1], 8 << 9);
+    EXPECT_EQ(left[399], 8 << 9);
+    EXPECT_EQ(left[400], 15 << 9);
+    EXPECT_EQ(left[499], 15 << 9);
+}
+
+TEST(TiaSound, PausedRenderingAdvancesButAddsNothing) {
+    TiaRun a, b;
+    for (TiaRun* run : {&a, &b}) {
+        run->tia.writeRegister(0x15, 8);
+        run->tia.writeRegister(0x19, 9);
+        run->emulate(119402);
+    }
+    const std::vector<s32> silent = a.render(300, 1);
+    EXPECT_EQ(silent, std::vector<s32>(300, 0));
+    b.render(300);
+    a.emulate(119402);
+    b.emulate(119402);
+    EXPECT_EQ(a.render(300), b.render(300));
+}
+
+TEST(TiaSound, ALoadedStateResumesTheSameSoundAfterTheFirstMarker) {
+    TiaRun source;
+    source.tia.writeRegister(0x16, 4);
+    source.tia.writeRegister(0x18, 7);
+    source.tia.writeRegister(0x1A, 11);
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(source.tia.saveState(file));
+    std::rewind(file);
+    TiaRun restored;
+    ASSERT_TRUE(restored.tia.loadState(file));
+    std::fclose(file);
+    // Nothing is published yet, so nothing is applied.
+    EXPECT_EQ(restored.render(50), std::vector<s32>(50, 0));
+    restored.emulate(119402);
+    const std::vector<s32> left = restored.render(400);
+    int high = 0;
+    for (s32 v : left) high += v == 11 << 9;
+    EXPECT_GT(high, 150); // a square wave: about half the samples high
+    EXPECT_LT(high, 250);
+}
+
+} // namespace
