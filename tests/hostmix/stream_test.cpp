@@ -1,0 +1,170 @@
+// The timer callback's stream bookkeeping against a device whose cursors the test moves:
+// where blocks land, how many ticks are rendered, starvation, recovery and latency.
+#include "hostmix/ManualDevice.h"
+#include "hostmix/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace hostmix;
+
+namespace {
+
+constexpr uint32_t B = mBLOCK_BYTES;
+constexpr uint32_t S = mBUFFER_BYTES;
+
+// A device and a stream; every rendered block is filled with its serial number, so that
+// what the device plays can be checked block by block.
+class StreamRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device.open();
+        device.play();
+        stream.reset();
+    }
+
+    // One timer run: feed, then render what is due. Returns the blocks rendered.
+    uint32_t serve() {
+        const uint32_t due = stream.feed(device);
+        for (uint32_t i = 0; i < due; ++i) {
+            int16_t* block = stream.renderBlock();
+            for (uint32_t k = 0; k < mBLOCK_SAMPLES; ++k) block[k] = int16_t(serial);
+            ++serial;
+            stream.rendered();
+        }
+        return due;
+    }
+
+    // Moves the device on by frames, keeping what it plays, then serves.
+    uint32_t step(uint32_t frames) {
+        std::vector<uint8_t> bytes(frames * mFRAME_BYTES);
+        device.advance(frames, bytes.data());
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            heard.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+        return serve();
+    }
+
+    // Serves n runs at the timer's pace (192 frames apart).
+    void run(int n) {
+        for (int i = 0; i < n; ++i) step(ManualDevice::mTIMER_FRAMES);
+    }
+
+    uint32_t writeCursor() {
+        uint32_t play = 0, write = 0;
+        device.cursors(play, write);
+        return write;
+    }
+
+    ManualDevice device;
+    Stream stream;
+    int serial = 1; // block serials start at 1 so that silence reads 0
+    std::vector<int16_t> heard;
+};
+
+TEST_F(StreamRig, FirstRunResynchronisesFourBlocksAheadOfTheWriteCursor) {
+    device.advance(1000); // play cursor 4000, write cursor 4800
+    EXPECT_EQ(serve(), 4u);
+    const StreamState_s& s = stream.state();
+    EXPECT_FALSE(s.resync);
+    EXPECT_FALSE(s.starved);
+    EXPECT_EQ(s.latency, 4u);
+    // Written: the four (silent) ring blocks from one block past write + 4 blocks.
+    EXPECT_EQ(s.nextLock, (4800 + 4 * B + B) + 4 * B);
+    EXPECT_EQ(s.fillMark, 4800 + 4 * B);
+    EXPECT_EQ(s.ringRead, s.ringWrite);
+}
+
+TEST_F(StreamRig, TicksFollowTheBlocksConsumedAndThePlayedStreamIsContinuous) {
+    run(1);
+    // Until the write cursor passes what the start counted in advance, the stream waits;
+    // the first recovery lengthens the latency by one block.
+    run(24);
+    EXPECT_FALSE(stream.state().starved);
+    EXPECT_EQ(stream.state().latency, 5u);
+
+    // 25 runs of 192 frames are 24 blocks: exactly 24 ticks each time, lap after lap.
+    for (int round = 0; round < 30; ++round) {
+        const int before = serial;
+        run(25);
+        EXPECT_EQ(serial - before, 24) << "round " << round;
+    }
+    EXPECT_EQ(stream.state().latency, 5u);
+
+    // After the first lap every block played is the next one rendered.
+    const size_t firstBlock = 2 * S / 2; // samples in two laps
+    std::vector<int> order;
+    for (size_t i = firstBlock; i + mBLOCK_SAMPLES <= heard.size(); i += mBLOCK_SAMPLES)
+        order.push_back(heard[i]);
+    ASSERT_GT(order.size(), 100u);
+    for (size_t i = 1; i < order.size(); ++i) ASSERT_EQ(order[i], order[i - 1] + 1) << i;
+    for (size_t i = firstBlock; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], heard[i / mBLOCK_SAMPLES * mBLOCK_SAMPLES]); // whole blocks
+}
+
+TEST_F(StreamRig, UnderrunStopsRenderingForALapAndRecoversOneBlockLater) {
+    run(40);
+    const uint32_t latency = stream.state().latency;
+    // The device runs past everything written ahead.
+    EXPECT_EQ(step((latency + 2) * 200), 0u);
+    EXPECT_TRUE(stream.state().starved);
+
+    const uint32_t mark = stream.state().fillMark;
+    const int frozen = serial;
+    int runs = 0;
+    while (stream.state().starved && runs < 1000) {
+        step(ManualDevice::mTIMER_FRAMES);
+        ++runs;
+    }
+    ASSERT_FALSE(stream.state().starved);
+    // Nothing rendered until the write cursor came round to within latency of fillMark.
+    EXPECT_EQ(serial - frozen, 1);
+    const uint32_t back = (writeCursor() + S - mark) % S / B;
+    EXPECT_GE(back, 1u);
+    EXPECT_LE(back, latency);
+    EXPECT_GT(runs, 100); // about one lap of the buffer
+    EXPECT_EQ(stream.state().latency, latency + 1);
+    // The recovery writes one latency ahead of the write cursor.
+    EXPECT_EQ(stream.state().nextLock, ((writeCursor() + B * (latency + 1)) % S / B * B + B) % S);
+}
+
+TEST_F(StreamRig, EachRecoveryLengthensTheLatencyUpToSixteenBlocks) {
+    run(40);
+    std::vector<uint32_t> latencies;
+    for (int i = 0; i < 14; ++i) {
+        step((stream.state().latency + 2) * 200);
+        ASSERT_TRUE(stream.state().starved);
+        for (int r = 0; r < 1000 && stream.state().starved; ++r) step(ManualDevice::mTIMER_FRAMES);
+        latencies.push_back(stream.state().latency);
+    }
+    const std::vector<uint32_t> expected = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16, 16, 16};
+    EXPECT_EQ(latencies, expected);
+}
+
+TEST_F(StreamRig, AJumpWithinTheLatencyMovesTheWriteOutOfThePlayedSpan) {
+    run(40);
+    const uint32_t latency = stream.state().latency;
+    // Jump by exactly latency blocks: not an underrun, but the next write position now lies
+    // behind the write cursor, so it moves to latency blocks ahead of it.
+    device.advance(latency * 200);
+    const uint32_t write = writeCursor();
+    const int next = serial;
+    EXPECT_EQ(serve(), 4u);
+    EXPECT_FALSE(stream.state().starved);
+    const uint32_t start = (write + latency * B) % S / B * B;
+    EXPECT_EQ(stream.state().nextLock, (start + 4 * B) % S);
+    // The oldest waiting block went to that start.
+    const int16_t* at = reinterpret_cast<const int16_t*>(device.data() + start);
+    EXPECT_EQ(at[0], next - 4);
+}
+
+TEST_F(StreamRig, NothingIsDueWhileTheWriteCursorStaysInItsBlock) {
+    run(40);
+    const int before = serial;
+    // Stopped: the cursors stand still.
+    device.stop();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(step(ManualDevice::mTIMER_FRAMES), 0u);
+    EXPECT_EQ(serial, before);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// Hostmix with its own timer thread, on the null device and on SDL's dummy driver. Numbers
+// here depend on the clock, so the checks only ask for progress and consistency.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+using namespace hmtest;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class HostmixThread : public ::testing::Test {
+protected:
+    void TearDown() override {
+        hm_close();
+        hm_setDevice(nullptr);
+    }
+};
+
+// Counted under the engine mutex, like the emulator's own sound state.
+int renderCalls = 0;
+int nestedFailures = 0;
+
+int count(void* block, unsigned, unsigned, int) {
+    ++renderCalls;
+    // The emulator's chips take the lock again from inside the callback.
+    if (hm_getMutex() != 0) ++nestedFailures;
+    static_cast<int16_t*>(block)[1] += 3;
+    if (hm_giveMutex() != 0) ++nestedFailures;
+    return -1;
+}
+
+// Waits until the timer has run at least n ticks, at most a few seconds.
+bool waitForTicks(unsigned n) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (ticks() < n) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST_F(HostmixThread, TimerTicksWhileTheHostUsesTheEngine) {
+    const Content& c = content();
+    const std::string path = tempPath("thread.wav");
+    ASSERT_EQ(openOn("null"), HM_S_OK);
+    renderCalls = nestedFailures = 0;
+    hm_setRenderCall(count);
+    ASSERT_EQ(hm_logOutput(path.c_str()), 0);
+    hm_playMusicSized(c.song.data(), c.song.size());
+    // The host keeps calling in while the timer thread renders.
+    const auto until = std::chrono::steady_clock::now() + 60ms;
+    int calls = 0;
+    while (std::chrono::steady_clock::now() < until || calls < 50) {
+        ASSERT_EQ(hm_getMutex(), 0);
+        ++calls;
+        ASSERT_EQ(hm_giveMutex(), 0);
+        hm_playSFXSized(c.effect.data(), c.effect.size(), 4, 64, 64);
+        hm_addSFX(c.effect.data(), 3, 64, 64);
+        hm_dumpSFX();
+        hm_checkMusic();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(waitForTicks(8));
+    ASSERT_EQ(hm_getMutex(), 0);
+    const unsigned rendered = ticks();
+    EXPECT_EQ(unsigned(renderCalls), rendered);
+    EXPECT_EQ(nestedFailures, 0);
+    hm_closeLog();
+    EXPECT_EQ(hm_giveMutex(), 0);
+    const std::vector<uint8_t> wav = readFile(path);
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ((wav.size() - 44) % 800, 0u);
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+    EXPECT_LE((wav.size() - 44) / 800, rendered);
+    hm_close();
+    EXPECT_EQ(isOpen(), 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(HostmixThread, CloseWhileCapturingAndReopenRepeatedly) {
+    const std::string path = tempPath("cycle.wav");
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(openOn("null"), HM_S_OK) << i;
+        hm_setRenderCall(count);
+        ASSERT_EQ(hm_logOutput(path.c_str()), 0);
+        std::this_thread::sleep_for(10ms);
+        hm_close();
+        const std::vector<uint8_t> wav = readFile(path);
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(le32(wav, 4), wav.size() - 8) << i;
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(HostmixThread, PriorityZeroEffectReturnsWhileAnotherThreadHoldsTheLock) {
+    const Content& c = content();
+    ASSERT_EQ(openOn("null"), HM_S_OK);
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        hm_getMutex();
+        held.set_value();
+        release.get_future().wait();
+        hm_giveMutex();
+    });
+    held.get_future().wait();
+    auto call = std::async(std::launch::async, [&] { hm_playSFX(c.effect.data(), 0, 127, 127); });
+    EXPECT_EQ(call.wait_for(2s), std::future_status::ready);
+    release.set_value();
+    holder.join();
+    call.wait();
+}
+
+TEST_F(HostmixThread, SdlDeviceOpensAndTicksOnTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(openOn("sdl"), HM_S_OK);
+    renderCalls = nestedFailures = 0;
+    hm_setRenderCall(count);
+    EXPECT_TRUE(waitForTicks(12));
+    hm_close();
+    EXPECT_GT(renderCalls, 0);
+    EXPECT_EQ(nestedFailures, 0);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace
