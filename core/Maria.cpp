@@ -301,16 +301,15 @@ void Maria::refreshColours() {
         u32 even = e;
         u32 odd = e;
         switch (ctrl & mCTRL_READ_MODE) {
-        case 0: break;
-        case 1: break;
         case 2:
             even = (e & 0x12) | ((e >> 3) & 1);
             odd = ((e & 1) << 1) | ((e >> 2) & 1) | (e & 0x10);
             break;
-        default:
+        case 3:
             even = e & 0x1E;
             odd = ((e & 1) << 1) | (e & 0x1C);
             break;
+        default: break; // read modes 00 and 01 (black) take the entry as it is
         }
         const bool blank = (ctrl & mCTRL_READ_MODE) == 1;
         entryColours[e][0] = blank ? 0 : static_cast<u8>(paletteTable[even] & mask);
