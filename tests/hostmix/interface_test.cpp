@@ -212,12 +212,6 @@ TEST_F(Hostmix, EngineMutexIsReentrantAndCountedPerThread) {
     EXPECT_EQ(hm_giveMutex(), 0);
     EXPECT_EQ(hm_giveMutex(), 0);
     EXPECT_EQ(hm_giveMutex(), -1);
-
-    // A hold taken while open is still given back after close.
-    EXPECT_EQ(hm_getMutex(), 0);
-    hm_close();
-    EXPECT_EQ(hm_giveMutex(), 0);
-    EXPECT_EQ(hm_giveMutex(), -1);
 }
 
 TEST_F(Hostmix, CaptureSizesFollowTheTicks) {

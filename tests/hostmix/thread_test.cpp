@@ -119,6 +119,26 @@ TEST_F(HostmixThread, PriorityZeroEffectReturnsWhileAnotherThreadHoldsTheLock) {
     call.wait();
 }
 
+TEST_F(HostmixThread, AHoldTakenBeforeCloseIsGivenBackAfterIt) {
+    // Another thread (the render callback, say) holds the engine mutex when the host closes:
+    // hm_close waits for it, and the hold must still be released once the library reads as
+    // closed, or that wait never ends.
+    ASSERT_EQ(openOn("manual"), HM_S_OK);
+    std::promise<void> held;
+    std::atomic<int> given{1};
+    std::thread holder([&] {
+        hm_getMutex();
+        held.set_value();
+        while (isOpen() != 0) std::this_thread::sleep_for(1ms);
+        given = hm_giveMutex();
+    });
+    held.get_future().wait();
+    hm_close();
+    holder.join();
+    EXPECT_EQ(given.load(), 0);
+    EXPECT_EQ(hm_giveMutex(), -1) << "this thread holds nothing";
+}
+
 TEST_F(HostmixThread, SdlDeviceOpensAndTicksOnTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(openOn("sdl"), HM_S_OK);
