@@ -16,8 +16,12 @@ constexpr u8 mTYPE_EXRAM = 0x06;
 constexpr u8 mTYPE_EXROM = 0x0A;
 } // namespace
 
-CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mROM_SIZE]) {
-    if (rom) std::memset(rom.get(), 0xFF, mROM_SIZE);
+CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
+    // Until an image is loaded every bank reads 0xFF.
+    if (rom) {
+        std::memset(rom.get(), 0xFF, mAREA_SIZE);
+        romMask = mAREA_SIZE - 1;
+    }
 }
 
 CartBoardSuper::~CartBoardSuper() = default;
@@ -29,17 +33,24 @@ bool CartBoardSuper::loadCdf(const char* folder, std::FILE* cdf) {
 }
 
 bool CartBoardSuper::loadRom(std::FILE* file, u32 size) {
-    if (!rom) return false;
     size = std::min(size, mROM_SIZE);
+    // The image's mirror period: a power of two, at least one bank.
+    u32 stored = mAREA_SIZE;
+    while (stored < size) stored <<= 1;
+    rom.reset(new (std::nothrow) u8[stored]);
+    if (!rom) return false;
+    romMask = stored - 1;
+    fixedBase = storedOffset(fixedOffset);
+    bankBase = storedOffset(bankOffset);
+    std::memset(rom.get(), 0xFF, stored);
     if (!readImage(file, rom.get(), size)) return false;
-    // Mirrored over all 256 banks, so that every bank number reaches ROM.
-    mirrorImage(rom.get(), size, mROM_SIZE);
+    mirrorImage(rom.get(), size, stored);
     return true;
 }
 
 void CartBoardSuper::makeExfixCopy() {
     const u8 secondToLast = static_cast<u8>(lastBank - 1);
-    std::memcpy(area, rom.get() + secondToLast * mAREA_SIZE, mAREA_SIZE);
+    std::memcpy(area, rom.get() + storedOffset(secondToLast * mAREA_SIZE), mAREA_SIZE);
 }
 
 bool CartBoardSuper::addPokey() {
@@ -50,7 +61,6 @@ bool CartBoardSuper::addPokey() {
 
 bool CartBoardSuper::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
     copyHeaderTitle(name, header);
-    if (!rom) return false;
     switch (header[mHEADER_DEVICE]) {
     case mTYPE_EXFIX:
         deviceKind = mDEVICE_EXFIX;
@@ -100,7 +110,7 @@ void CartBoardSuper::renderAudio(void* block, unsigned frameRate, unsigned frame
 
 void CartBoardSuper::reset() {
     bank = 0;
-    bankOffset = 0;
+    bankOffset = bankBase = 0;
     if (pokeyEnabled) pokey->reset();
     if (areaWritable) fillPowerOnPattern(area, sizeof area);
 }
@@ -113,7 +123,7 @@ void CartBoardSuper::clock(u32 masterClocks, u32 ticks) {
 u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
     (void)isDma;
     if (address >= 0x8000)
-        return rom[(address < 0xC000 ? bankOffset : fixedOffset) + (address & 0x3FFF)];
+        return rom[(address < 0xC000 ? bankBase : fixedBase) + (address & 0x3FFF)];
     if (address >= 0x4000) {
         if (pokeyEnabled) return pokey->readRegister(address, busValue);
         if (areaEnabled) return area[address & exramMask];
@@ -126,6 +136,7 @@ void CartBoardSuper::write(u16 address, u8 value) {
     if (address >= 0x8000) {
         bank = value;
         bankOffset = value * mAREA_SIZE;
+        bankBase = storedOffset(bankOffset);
     } else if (address >= 0x4000) {
         if (pokeyEnabled)
             pokey->writeRegister(address, value);
@@ -172,5 +183,7 @@ bool CartBoardSuper::loadState(std::FILE* file) {
     lastBank = newLastBank;
     bankOffset = newBankOffset;
     fixedOffset = newFixedOffset;
+    bankBase = storedOffset(bankOffset);
+    fixedBase = storedOffset(fixedOffset);
     return true;
 }

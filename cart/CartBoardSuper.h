@@ -21,7 +21,6 @@ public:
     static constexpr u32 mDEVICE_EXROM = 7;
     static constexpr u32 mDEVICE_POKEY = 8;
 
-    /// Allocates the ROM; a board whose allocation failed refuses every load.
     CartBoardSuper();
     ~CartBoardSuper() override;
 
@@ -42,12 +41,17 @@ public:
 private:
     static constexpr u8 mLAST_BANK = 255;
 
+    /// Where a bank's offset in the mirrored 4 MB lies in the stored ROM.
+    u32 storedOffset(u32 offset) const { return offset & romMask; }
     bool loadRom(std::FILE* file, u32 size);
     void makeExfixCopy();
     bool addPokey();
 
     u32 deviceKind = mDEVICE_NONE;
+    // The ROM repeats over all 256 banks with the image's period, so only one period (and
+    // at least one bank) is stored; bank offsets are reduced to it when they are set.
     std::unique_ptr<u8[]> rom;
+    u32 romMask = 0;
     u8 area[mAREA_SIZE] = {};
     u32 exramMask = mAREA_SIZE - 1;
     bool areaEnabled = false;
@@ -56,6 +60,8 @@ private:
     u8 bank = 0;
     u32 fixedOffset = mLAST_BANK * mAREA_SIZE;
     u32 bankOffset = 0;
+    u32 fixedBase = 0; ///< `fixedOffset` in the stored ROM
+    u32 bankBase = 0;  ///< `bankOffset` in the stored ROM
     std::unique_ptr<Pokey> pokey;
     bool pokeyEnabled = false;
 };

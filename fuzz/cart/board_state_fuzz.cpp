@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to every board's state loader, then runs a frame of a program that
-// reads every window of the cartridge space: no state may make a board index outside its
-// arrays. The first byte chooses the board; the rest is the chunk.
+// Feeds arbitrary bytes to every board's state loader, then runs the short first frame after
+// a reset, in which a program reads every window of the cartridge space several times: no
+// state may make a board index outside its arrays. The first byte chooses the board; the
+// rest is the chunk.
 #include "cart/CartBoard32K.h"
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"

@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const bool loaded = data[0] & 1 ? c.loadA78(file) : c.loadBin(file);
     if (file != nullptr) std::fclose(file);
     if (loaded != c.isLoaded()) __builtin_trap();
-    for (int frame = 0; frame < 3; ++frame) c.runFrame();
+    // The first frame after the reset is a short one; the second is whole.
+    c.runFrame();
+    c.runFrame();
     return 0;
 }
