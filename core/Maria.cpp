@@ -316,8 +316,29 @@ void Maria::refreshColours() {
         entryColours[e][1] = blank ? 0 : static_cast<u8>(paletteTable[odd] & mask);
         std::memcpy(&entryPairs[e], entryColours[e], 2);
     }
+    backgroundColour = static_cast<u8>(paletteTable[0] & mask);
+    borderColour = (ctrl & mCTRL_BORDER_BACKGROUND) ? backgroundColour : 0;
     coloursStale = false;
 }
+
+namespace {
+
+/// Sets n bytes to v with word stores (the last one may overlap the one before). Most calls
+/// cover the few clocks of one processor step.
+inline void fillColumns(u8* p, u8 v, u32 n) {
+    const u64 word = v * 0x0101010101010101ull;
+    if (n >= 8) {
+        for (u32 i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &word, 8);
+        std::memcpy(p + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, &word, 4);
+        std::memcpy(p + n - 4, &word, 4);
+    } else {
+        for (u32 i = 0; i < n; ++i) p[i] = v;
+    }
+}
+
+} // namespace
 
 void Maria::renderSpan(u32 clock) {
     const u32 end = std::min(clock, mLINE_CLOCKS);
@@ -325,24 +346,25 @@ void Maria::renderSpan(u32 clock) {
     renderX = end;
     if (frameBuffer == nullptr) return;
     u8* row = frameBuffer + line * mLINE_CLOCKS;
-    const bool visible = line >= mVISIBLE_FIRST_LINE && line < visibleEndLine;
-    if (!visible || !enabled) {
-        std::memset(row + x, 0, end - x);
+    if (line < mVISIBLE_FIRST_LINE || line >= visibleEndLine || !enabled) {
+        fillColumns(row + x, 0, end - x);
         return;
     }
-    const u8 mask = (ctrl & mCTRL_COLOUR_KILL) ? 0x0F : 0xFF;
-    const u8 background = paletteTable[0] & mask;
+    if (coloursStale) refreshColours();
     if (x < mPICTURE_FIRST_COLUMN) {
         const u32 stop = std::min(end, mPICTURE_FIRST_COLUMN);
-        std::memset(row + x, (ctrl & mCTRL_BORDER_BACKGROUND) ? background : 0, stop - x);
+        fillColumns(row + x, borderColour, stop - x);
         x = stop;
         if (x == end) return;
     }
     if (!dmaActive) {
-        std::memset(row + x, background, end - x);
+        fillColumns(row + x, backgroundColour, end - x);
         return;
     }
-    if (coloursStale) refreshColours();
+    renderPicture(row, x, end);
+}
+
+void Maria::renderPicture(u8* row, u32 x, u32 end) const {
     const u8* entries = lineBuffer[displayBuffer];
     u32 e = (x - mPICTURE_FIRST_COLUMN) >> 1; // each entry covers an even and an odd column
     if ((x - mPICTURE_FIRST_COLUMN) & 1) row[x++] = entryColours[entries[e++] & 31][1];

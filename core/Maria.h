@@ -48,6 +48,8 @@ private:
     u32 walkDisplayList(u32 clock);
     void fetchZone();
     void renderSpan(u32 clock);
+    /// Columns x to end - 1 of the picture area from the shown line buffer.
+    [[gnu::noinline]] void renderPicture(u8* row, u32 x, u32 end) const;
     void refreshColours();
 
     static constexpr u32 mLINE_CLOCKS = 454;
@@ -88,10 +90,13 @@ private:
     u32 visibleEndLine = 259;
     u32 linesPerFrame = 263;
 
-    // Final colours of a line-buffer entry on its even and its odd column under the current
-    // palette, read mode and colour kill; rebuilt before rendering after any of them changed.
+    // Final colours of a line-buffer entry on its even and its odd column, of the background
+    // and of the border under the current palette, read mode, border choice and colour kill;
+    // rebuilt before rendering after any of them changed.
     u8 entryColours[32][2] = {};
     u16 entryPairs[32] = {}; ///< the same two bytes, for copying as one
+    u8 backgroundColour = 0;
+    u8 borderColour = 0;
 
     bool coloursStale = true;
 };
