@@ -3,7 +3,9 @@
 #include "hostmix/ManualDevice.h"
 #include "hostmix/NullDevice.h"
 #include "hostmix/PeriodicTimer.h"
+#if HOSTMIX_HAVE_SDL2
 #include "hostmix/SdlDevice.h"
+#endif
 #include "hostmix/hostmix.h"
 
 #include "wavelore/wavelore.h"
@@ -58,8 +60,11 @@ const char* knownDeviceName(const char* name) {
     return nullptr;
 }
 
+// Null for a name that is no device; a device that cannot open is reported by its open.
 std::unique_ptr<SoundDevice> makeDevice(const char* name) {
+#if HOSTMIX_HAVE_SDL2
     if (std::strcmp(name, "sdl") == 0) return std::make_unique<SdlDevice>();
+#endif
     if (std::strcmp(name, "null") == 0) return std::make_unique<NullDevice>();
     if (std::strcmp(name, "manual") == 0) return std::make_unique<ManualDevice>();
     return nullptr;
@@ -103,8 +108,9 @@ hm_HRESULT open(void* window, const unsigned char* samples, size_t samplesSize,
     const char* name = s.deviceChoice;
     if (name == nullptr) name = std::getenv("HOSTMIX_DEVICE");
     if (name == nullptr || *name == '\0') name = "sdl";
+    if (knownDeviceName(name) == nullptr) return fail(HM_E_INVALIDARG);
     s.device = makeDevice(name);
-    if (!s.device) return fail(HM_E_INVALIDARG);
+    if (!s.device) return fail(HM_E_NODEVICE); // built without it
     const int32_t opened = s.device->open();
     if (opened != 0) return fail(opened);
 

@@ -47,7 +47,7 @@ std::vector<uint8_t> effect() {
     const uint8_t program[] = {3,    127,  0,    0,                      // volume 127
                                4,    0,    0xF0, 0,    0,    0, 0, 0, 0, // pitch 0xF000
                                2,    0,    0,    0xA0, 0x0F,             // loop 0 4000
-                               0xFF, 0xFF, 0xFF};                        // a long wait
+                               0xFF, 0xFF, 0xFF, 0};                     // a long wait
     std::vector<uint8_t> b;
     putTag(b, "CSFX", 1);
     put32(b, 0);

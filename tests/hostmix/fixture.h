@@ -26,13 +26,13 @@ struct Content {
         using namespace wltest;
         samples = sampleBank({flat(40, 64)});
         Ins prog;
-        prog.volume(127, 0).loop(0, 64).w(100000);
+        prog.volume(127, 0).loop(0, 64).w(100000).end();
         instruments = instrumentBank({{0, prog}});
         Trk t;
-        t.note(69).w(100000);
+        t.note(69).w(100000).nop();
         song = musicBlock({{1, t}});
         Ins part;
-        part.volume(127, 0).pitch(0x10000, 0).loop(0, 64).w(100000);
+        part.volume(127, 0).pitch(0x10000, 0).loop(0, 64).w(100000).end();
         effect = effectBlock({{0, part}});
     }
 };

@@ -140,6 +140,9 @@ TEST_F(HostmixThread, AHoldTakenBeforeCloseIsGivenBackAfterIt) {
 }
 
 TEST_F(HostmixThread, SdlDeviceOpensAndTicksOnTheDummyDriver) {
+#if !HOSTMIX_HAVE_SDL2
+    GTEST_SKIP() << "built without SDL2";
+#endif
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(openOn("sdl"), HM_S_OK);
     renderCalls = nestedFailures = 0;
