@@ -1,13 +1,11 @@
 // The POKEY: a four-channel sound chip carried by some cartridge boards and the expansion
-// module.
-//
-// This version is a stand-in for the owners that place the chip in their address space: it
-// keeps the registers the emulation side writes, saves and restores them, answers every read
-// with the bus value and synthesises nothing. The full sound chip replaces it behind the same
-// interface.
+// module. The emulation side receives register writes, answers RANDOM and publishes the
+// writes through its event queue; the sound side synthesises the four channels at the chip's
+// 1.79 MHz rate on the sound thread.
 #pragma once
 
 #include "core/Types.h"
+#include "sound/RegisterStream.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -20,9 +18,9 @@ public:
     Pokey();
 
     void reset();
-    /// Advances emulated time by whole Maria clocks.
+    /// Advances emulated time by whole Maria clocks (four make one chip tick).
     void clock(u32 masterClocks);
-    /// Registers are selected by the low nibble of the address.
+    /// Registers are selected by the low nibble of the address; only RANDOM is readable.
     u8 readRegister(u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);
     /// Adds the chip's sound into a host block (sound thread).
@@ -38,6 +36,36 @@ private:
     static constexpr u32 mPOLY17_SEED = 0x1FFFF;
     static constexpr u32 mPOLY9_SEED = 0x1FF;
 
+    /// Sound-thread state of one channel.
+    struct Channel {
+        u8 flags; ///< AUDC AND 0xF0
+        u8 audf;
+        u8 volume; ///< AUDC AND 0x0F
+        u8 previousFlags;
+        bool fastClock;   ///< clocked at the full chip rate
+        bool joinedLow;   ///< low half of a 16-bit pair
+        bool joinedHigh;  ///< high half of a 16-bit pair
+        bool reloaded;    ///< the divider reloaded at this channel's latest tick
+        bool hasHighPass; ///< channels 1 and 2
+        bool output;
+        bool highPassOn;
+        bool highPassLatch;
+        u32 counter;
+        u32 toneIndex;
+        u16 sample; ///< 0-15
+    };
+    /// The counters' bits of one chip tick, heard by the channels one to three ticks later.
+    struct History {
+        u8 poly4, poly5, noise;
+    };
+
+    void randomTick();
+    void restartSound();
+    void applyEvent(u8 reg, u8 value);
+    void chipTick();
+    void tickChannel(int i);
+
+    // Emulation side.
     u32 tickRemainder = 0;
     u8 skctl = 0;
     u8 random = 0xFF;
@@ -46,4 +74,16 @@ private:
     u8 audc[4] = {};
     u8 audf[4] = {};
     u8 audctl = 0;
+    RegisterStream stream;
+
+    // Sound side.
+    Channel channels[4] = {};
+    bool halted = false;
+    bool base15k = false;
+    bool poly9Select = false;
+    u32 poly4Index = 0, poly5Index = 0, poly9Index = 0;
+    u32 noisePoly17 = mPOLY17_SEED;
+    History history[4] = {};
+    u32 historyIndex = 0;
+    u64 time = 0; ///< 32.32 chip ticks
 };

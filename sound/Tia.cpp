@@ -6,17 +6,11 @@
 #include "sound/Waveforms.h"
 
 namespace {
-constexpr u32 mQUEUE_CAPACITY = 16384;
-constexpr u8 mMARKER = 0xFF;
 constexpr u16 mAUDC0 = 0x15;
 constexpr u16 mAUDV1 = 0x1A;
-
-u64 fixed(u64 whole) {
-    return whole << 32;
-}
 } // namespace
 
-Tia::Tia() : queue(mQUEUE_CAPACITY, 2) {
+Tia::Tia() {
     reset();
 }
 
@@ -26,16 +20,13 @@ void Tia::reset() {
     latches[0] = latches[1] = true;
     dumpPorts = latchMode = controlBit = vsyncBit = vblankBit5 = false;
     for (int c = 0; c < 2; ++c) audc[c] = audf[c] = audv[c] = 0;
-    flushPeriod = fixed(clockRates.pacedHz) / 240;
     SoundLockGuard lock;
-    queue.setMaxLag(fixed(2ull * clockRates.frameClocks));
+    stream.configure();
     restartSound();
 }
 
 void Tia::restartSound() {
-    queue.clear();
-    eventTime = 0;
-    flushAccumulator = 0;
+    stream.restart();
     channels[0] = channels[1] = Channel{};
 }
 
@@ -75,8 +66,7 @@ void Tia::writeRegister(u16 address, u8 value) {
     case 0x1A: audv[reg - 0x19] = value & 0x0F; break;
     default: return;
     }
-    const u8 event[2] = {static_cast<u8>(reg), getAudioRegister(reg)};
-    queue.push(eventTime, event);
+    stream.push(static_cast<u8>(reg), getAudioRegister(reg));
 }
 
 u8 Tia::getAudioRegister(u16 address) const {
@@ -107,15 +97,7 @@ u8 Tia::getInputs() const {
 }
 
 void Tia::clock(u32 clocks) {
-    eventTime += fixed(clocks);
-    flushAccumulator += fixed(clocks);
-    if (flushAccumulator > flushPeriod) {
-        SoundLockGuard lock;
-        const u8 marker[2] = {mMARKER, mMARKER};
-        queue.push(eventTime, marker);
-        queue.advance(flushPeriod);
-        flushAccumulator -= flushPeriod;
-    }
+    stream.clock(clocks);
 }
 
 void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
@@ -123,12 +105,12 @@ void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) 
     // The channels tick at the master clock / 228 (31399 Hz NTSC); both steps are 32.32.
     const u64 audioClock = clockRates.masterHz / 228;
     const u64 step = (audioClock << 32) / sampleRate;
-    const u64 period = fixed(clockRates.pacedHz) / sampleRate;
+    const u64 period = RegisterStream::samplePeriod(sampleRate);
     u16* out = static_cast<u16*>(buffer);
     for (unsigned i = 0; i < count; ++i) {
-        const u64 t = queue.getTime() + period;
+        const u64 end = stream.sampleEnd(period);
         AudioEventQueue::Slot event;
-        while (queue.pop(t, &event)) applyEvent(event.payload);
+        while (stream.pop(end, event)) applyEvent(event.payload);
         for (Channel& c : channels) {
             runChannel(c, step);
             if (paused == 0 && out != nullptr) {
@@ -255,8 +237,7 @@ bool Tia::loadState(std::FILE* file) {
     restartSound();
     for (u16 reg = mAUDC0; reg <= mAUDV1; ++reg) {
         // Control, frequency and volume of channel 0 then 1: AUDC0, AUDC1, AUDF0, ...
-        const u8 event[2] = {static_cast<u8>(reg), getAudioRegister(reg)};
-        queue.push(0, event);
+        stream.pushAtStart(static_cast<u8>(reg), getAudioRegister(reg));
     }
     return true;
 }

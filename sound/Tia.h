@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Types.h"
-#include "sound/AudioEventQueue.h"
+#include "sound/RegisterStream.h"
 
 #include <cstdio>
 
@@ -62,8 +62,5 @@ private:
     u8 audf[2] = {};
     u8 audv[2] = {};
     Channel channels[2] = {};
-    AudioEventQueue queue;
-    u64 eventTime = 0;
-    u64 flushPeriod = 0;
-    u64 flushAccumulator = 0;
+    RegisterStream stream;
 };

@@ -1,0 +1,67 @@
+// The emulation side of a sound chip's event queue: register writes stamped with emulated
+// time, and the markers that publish emulation's progress to the sound thread 240 times per
+// emulated second.
+#pragma once
+
+#include "core/ClockRates.h"
+#include "core/Types.h"
+#include "sound/AudioEventQueue.h"
+#include "sound/SoundLock.h"
+
+class RegisterStream {
+public:
+    /// Register number of the progress markers; they change nothing when popped.
+    static constexpr u8 mMARKER = 0xFF;
+
+    RegisterStream() : queue(16384, 2) {}
+
+    /// Queues a register write at the current emulated time (no lock: single producer).
+    void push(u8 reg, u8 value) {
+        const u8 event[2] = {reg, value};
+        queue.push(eventTime, event);
+    }
+    /// Queues a register write at time 0, for restoring registers after a restart.
+    void pushAtStart(u8 reg, u8 value) {
+        const u8 event[2] = {reg, value};
+        queue.push(0, event);
+    }
+    /// Advances emulated time by whole Maria clocks and publishes every 1/240 s.
+    void clock(u32 clocks) {
+        eventTime += static_cast<u64>(clocks) << 32;
+        flushAccumulator += static_cast<u64>(clocks) << 32;
+        if (flushAccumulator > flushPeriod) {
+            SoundLockGuard lock;
+            const u8 marker[2] = {mMARKER, mMARKER};
+            queue.push(eventTime, marker);
+            queue.advance(flushPeriod);
+            flushAccumulator -= flushPeriod;
+        }
+    }
+    /// Takes the region's rates and lets synthesis lag at most two frames. Call under the
+    /// sound lock.
+    void configure() {
+        flushPeriod = (static_cast<u64>(clockRates.pacedHz) << 32) / 240;
+        queue.setMaxLag(static_cast<u64>(2) * clockRates.frameClocks << 32);
+    }
+    /// Drops every queued write and starts time again at 0. Call under the sound lock.
+    void restart() {
+        queue.clear();
+        eventTime = 0;
+        flushAccumulator = 0;
+    }
+
+    /// Sound thread: one output sample's length in 32.32 Maria clocks.
+    static u64 samplePeriod(unsigned sampleRate) {
+        return (static_cast<u64>(clockRates.pacedHz) << 32) / sampleRate;
+    }
+    /// Sound thread: the end of the sample that starts now.
+    u64 sampleEnd(u64 period) const { return queue.getTime() + period; }
+    /// Sound thread: takes the next write due before `end`.
+    bool pop(u64 end, AudioEventQueue::Slot& event) { return queue.pop(end, &event); }
+
+private:
+    AudioEventQueue queue;
+    u64 eventTime = 0;
+    u64 flushPeriod = 0;
+    u64 flushAccumulator = 0;
+};
