@@ -113,9 +113,9 @@ TEST_F(InputLatch, PenSeesABrightTargetAfterTheBeamPassesIt) {
     console->setControl(console->getControl() | mCTL_PEN1);
     console->setPenTargets(100, 100, 100, 100); // row 100 is Maria line 84
     console->runFrame();                        // the first frame after reset is short
-    // Whatever the frame buffer holds where the beam passes is what the sensor sees.
-    u8* frame = const_cast<u8*>(console->getFrameBuffer());
-    frame[84 * 454 + 100] = 0x0E;
+    // The target lies in the border, drawn in the background colour: luminance 14 is bright.
+    console->getBus().write(0x20, 0x0E); // BACKGRND
+    console->getBus().write(0x3C, 0x68); // CTRL: no DMA, border in the background colour
     // The counter reads 84 from clock 32 of the line that paints row 84 on.
     bool lowBeforeTarget = false;
     while (console->getMaria().getLine() != 83) {
@@ -124,8 +124,8 @@ TEST_F(InputLatch, PenSeesABrightTargetAfterTheBeamPassesIt) {
     }
     EXPECT_FALSE(lowBeforeTarget);
     console->runFrame();
-    EXPECT_EQ(pins() & 0x10, 0x00); // low from 133 clocks after the pass to the frame's end
-    frame[84 * 454 + 100] = 0x0C;   // luminance 12 is too dark
+    EXPECT_EQ(pins() & 0x10, 0x00);      // low from 133 clocks after the pass to the frame's end
+    console->getBus().write(0x20, 0x0C); // luminance 12 is too dark
     console->runFrame();
     EXPECT_EQ(pins() & 0x10, 0x10);
 }
