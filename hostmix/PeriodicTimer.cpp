@@ -2,6 +2,11 @@
 
 #include <system_error>
 
+#if defined(__unix__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace hostmix {
 
 int PeriodicTimer::start(std::chrono::microseconds period, void (*tick)()) {
@@ -16,6 +21,13 @@ int PeriodicTimer::start(std::chrono::microseconds period, void (*tick)()) {
     } catch (const std::system_error& error) {
         return error.code().value() != 0 ? error.code().value() : -1;
     }
+#if defined(__unix__)
+    // Like a multimedia timer, the thread should run when due even on a busy machine; where
+    // the system refuses real-time scheduling it keeps the normal priority.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+#endif
     return 0;
 }
 
