@@ -36,8 +36,6 @@ public:
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
 
-    u32 getDeviceKind() const { return deviceKind; }
-
 private:
     static constexpr u8 mLAST_BANK = 255;
 

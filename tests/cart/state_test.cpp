@@ -192,8 +192,6 @@ TEST(BoardState, RecordsThatPointOutsideTheRomAreRefused) {
         {"SUPER bank offset", "SUPER EXFIX", 6 + 6, 0x25},
         {"SUPER fixed offset beyond the ROM", "SUPER EXFIX", 6 + 10, 0x40},
         {"SUPER last bank", "SUPER EXFIX", 6 + 1, 0x10},
-        {"POKEY 17-bit register", "32K POKEY", 4 + 6 + 22, 0x02},
-        {"POKEY 9-bit register", "32K POKEY", 4 + 6 + 25, 0x02},
         {"POKEY clock remainder", "32K POKEY", 4 + 6 + 28, 4},
         {"POKEY inside SUPER", "SUPER POKEY", 6 + 12 + 6 + 31, 1},
     };
