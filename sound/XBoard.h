@@ -1,51 +1,59 @@
-// The expansion module: banked RAM and a sound chip that appear on the bus when enabled.
+// The expansion module: 128 KB of banked RAM seen through a 16 KB window at 0x4000-0x7FFF and
+// a POKEY at 0x0450-0x045F, both switched on by a control register at 0x0470-0x047F.
 //
-// This version only tracks whether the module is plugged in; it answers no address yet, so
-// the bus behaves as if it were absent.
+// Control register: bits 0-2 select the RAM bank, bit 3 switches the RAM window on, bit 4 the
+// POKEY. Nothing of the module is visible before the first control write after a reset, and
+// nothing at all while the module is not plugged in.
 #pragma once
 
 #include "core/Types.h"
+#include "sound/Pokey.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 class XBoard {
 public:
-    XBoard() { reset(); }
+    static constexpr u32 mRAM_SIZE = 131072;
 
-    void reset() { active = false; }
-    /// Plugs the module in or out; false when it cannot be used.
-    bool setPresent(bool value) {
-        present = value;
-        return true;
-    }
+    XBoard();
+
+    void reset();
+    /// Plugs the module in or out; refused when the module has no sound chip.
+    bool setPresent(bool value);
     bool isPresent() const { return present; }
-    /// Offered every read in console mode with the value read so far.
-    u8 readByte(u16 address, u8 value) const {
-        (void)address;
-        return value;
+    /// Offered every read in console mode (DMA fetches included) with the value read so far.
+    u8 readByte(u16 address, u8 value) {
+        if (!active.load(std::memory_order_relaxed)) return value;
+        return readWindow(address, value);
     }
     /// Offered every write in console mode.
     void writeByte(u16 address, u8 value) {
-        (void)address;
-        (void)value;
+        if (present) writeWindow(address, value);
     }
-    void clock(u32 clocks) { (void)clocks; }
-    void render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
-        (void)buffer;
-        (void)sampleRate;
-        (void)count;
-        (void)paused;
+    /// Clocks the POKEY once the module is active.
+    void clock(u32 clocks) {
+        if (active.load(std::memory_order_relaxed)) pokey->clock(clocks);
     }
-    bool saveState(std::FILE* file) const {
-        (void)file;
-        return true;
-    }
-    bool loadState(std::FILE* file) {
-        (void)file;
-        return true;
-    }
+    /// Sound thread: the POKEY renders while the module is active, silently unless enabled.
+    void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
+    /// Writes nothing and succeeds while the module is not plugged in.
+    bool saveState(std::FILE* file) const;
+    bool loadState(std::FILE* file);
+
+    u8 getControl() const { return control; }
 
 private:
+    u8 readWindow(u16 address, u8 value);
+    void writeWindow(u16 address, u8 value);
+
     bool present = false;
-    bool active = false;
+    std::atomic<bool> active{false};
+    u8 control = 0;
+    std::atomic<bool> pokeyEnabled{false};
+    bool ramEnabled = false;
+    std::unique_ptr<u8[]> ram;
+    u32 bankOffset = 0;
+    std::unique_ptr<Pokey> pokey;
 };

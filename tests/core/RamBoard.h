@@ -27,7 +27,8 @@ public:
     u8 read(bool, u16 address, u8 busValue) override {
         lastRead = address;
         lastBusValue = busValue;
-        return address >= 0x4000 ? memory[address - 0x4000] : busValue;
+        if (address < (drivesLowWindow ? 0x4000 : 0x8000)) return busValue;
+        return memory[address - 0x4000];
     }
     void write(u16 address, u8 value) override {
         lastWrite = address;
@@ -57,6 +58,7 @@ public:
 
     u8 memory[0xC000];
     bool writable = false;
+    bool drivesLowWindow = true; ///< answers 0x4000-0x7FFF (false: leaves it to the bus)
     u16 lastRead = 0;
     u8 lastBusValue = 0;
     u16 lastWrite = 0;
