@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to every board's state loader, then runs the short first frame after
-// a reset, in which a program reads every window of the cartridge space several times: no
-// state may make a board index outside its arrays. The first byte chooses the board; the
-// rest is the chunk.
+// a reset (and a whole one after an accepted state), in which a program reads every window
+// of the cartridge space over and over: no state may make a board index outside its arrays. The
+// first byte chooses the board; the rest is the chunk.
 #include "cart/CartBoard32K.h"
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"
@@ -98,8 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     m.console->reset();
     std::FILE* file = fmemopen(const_cast<unsigned char*>(data + 1), size - 1, "rb");
     if (file == nullptr) return 0;
-    m.board->loadState(file);
+    const bool restored = m.board->loadState(file);
     std::fclose(file);
     m.console->runFrame();
+    // A state the board accepted also gets a whole frame.
+    if (restored) m.console->runFrame();
     return 0;
 }
