@@ -20,7 +20,7 @@ constexpr char mEND_MARKER[] = "ACTUAL CART DATA STARTS HERE";
 constexpr std::size_t mEND_MARKER_OFFSET = 100;
 constexpr std::size_t mROM_SIZE_OFFSET = 49;
 constexpr std::size_t mTYPE_HIGH = 53;
-// Bits 4-6 of the low type byte name devices that no board here carries.
+// Bits 4-6 of the low type byte are cleared before any board reads the byte.
 constexpr u8 mTYPE_LOW_MASK = 0x8F;
 constexpr u8 mTYPE_BANKED = 0x02;
 
