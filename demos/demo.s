@@ -1,14 +1,18 @@
-; Quillmark's demo cartridge: a title in 320A text over a colour-cycling band, a play field
+; Quillmark's demo cartridge: a title in wide 160A characters whose colours cycle, text in
+; 320A, a play field
 ; in the 160 modes whose background a display-list interrupt changes zone by zone, a ship in
 ; 160A that the joystick moves, orbs in 160B that bounce, a comet in 320A, and a shot and a
 ; flash when a fire button is pressed.
 
 ; Graphics chip registers
 BACKGRND = $20
+P0C1     = $21
 P0C2     = $22
+P0C3     = $23
 P1C2     = $26
 P2C2     = $2A
 P3C2     = $2E
+WSYNC    = $24
 MSTAT    = $28
 DPPH     = $2C
 DPPL     = $30
@@ -21,6 +25,7 @@ SWCHA    = $0280
 ; Control values: DMA on, border in the background colour, 320A or 160 read mode
 CTRL_320 = $4B
 CTRL_160 = $48
+CTRL_WIDE = $58          ; 160 mode with two-byte characters
 CTRL_OFF = $7F
 
 ZONES      = 30          ; 8-line zones from line 16
@@ -32,6 +37,7 @@ NUM_ORBS   = 3
 
 .segment "ZEROPAGE"
 dliIndex:   .res 1
+scratch:    .res 1
 frame:      .res 1
 flash:      .res 1
 ptr:        .res 2
@@ -106,7 +112,7 @@ reset:
     lda #<dll
     sta DPPL
     lda #>font
-    sta CHBASE
+    sta CHBASE              ; each zone's interrupt sets it again
     ; objects
     lda #76
     sta shipX
@@ -141,11 +147,15 @@ mainLoop:
     jsr moveShot
     jsr moveOrbs
     inc cometX
-    ; the title's colour cycles through the hues
+    ; the title's three colours cycle through the hues together
     lda frame
     and #$F0
-    ora #$0A
+    ora #$04
+    sta P0C1
+    ora #$08
     sta P0C2
+    ora #$0E
+    sta P0C3
     lda flash
     beq mainLoop
     dec flash
@@ -433,8 +443,11 @@ moveOrbs:
     bpl @orb
     rts
 
-; Display-list interrupt: sets the read mode and the background colour for the next zone; the
-; background brightens while a shot's flash lasts.
+; Display-list interrupt: sets the next zone's character base, mode and background colour;
+; the background brightens while a shot's flash lasts. It comes at the end of the previous
+; zone's last DMA pass: the character settings must change now, before the next zone is
+; fetched, but that zone's last two rows are still to be drawn, so where the read mode changes
+; the new one waits for the end of the two lines that draw them.
 nmi:
     pha
     txa
@@ -442,6 +455,22 @@ nmi:
     ldx dliIndex
     cpx #ZONES
     bcs @out
+    lda zoneChbase,x
+    sta CHBASE
+    lda zoneCtrl,x
+    eor zoneCtrl - 1,x
+    and #$03
+    beq @sameReadMode
+    lda zoneCtrl - 1,x
+    and #$03
+    sta scratch
+    lda zoneCtrl,x
+    and #$FC
+    ora scratch
+    sta CTRL                ; fetch settings of the new zone, read mode of the old
+    sta WSYNC
+    sta WSYNC
+@sameReadMode:
     lda zoneCtrl,x
     sta CTRL
     lda zoneBackground,x
@@ -486,7 +515,7 @@ dlHigh:
 .endmacro
 
 titleRow:
-    textRow titleText, 21, 0, 38
+    textRow titleText, 9, 0, 44
 subtitleRow:
     textRow subtitleText, 19, 1, 42
 helpRow1:
@@ -494,7 +523,13 @@ helpRow1:
 helpRow2:
     textRow helpText2, 18, 2, 44
 
-titleText:      .byte "* Q U I L L M A R K *"
+; Wide characters take two bytes: the code of character c is 2 * (c - $20).
+.macro wideText text
+    .repeat .strlen(text), i
+    .byte 2 * (.strat(text, i) - $20)
+    .endrepeat
+.endmacro
+titleText:      wideText "QUILLMARK"
 subtitleText:   .byte "ATARI 7800 EMULATOR"
 helpText1:      .byte "JOYSTICK MOVES THE SHIP"
 helpText2:      .byte "FIRE BUTTON SHOOTS"
@@ -510,14 +545,20 @@ staticLength:
     .res 22, 0
     .byte 5, 5, 0
 
-; Per zone: read mode and background (hue in bits 7-4, luminance in bits 3-0), and the
+; Per zone: control (character width, read mode) and background (hue in bits 7-4, luminance in bits 3-0), and the
 ; brightest the flash may make it.
+    .byte CTRL_320           ; the last zone of the frame before, for zone 0's comparison
 zoneCtrl:
-    .byte CTRL_320, CTRL_320, CTRL_320, CTRL_320, CTRL_320
+    .byte CTRL_320, CTRL_320, CTRL_WIDE, CTRL_320, CTRL_320
     .repeat 21
     .byte CTRL_160
     .endrepeat
     .byte CTRL_320, CTRL_320, CTRL_320, CTRL_320
+zoneChbase:
+    .byte >font, >font, >wideFont
+    .repeat ZONES - 3
+    .byte >font
+    .endrepeat
 zoneBackground:
     .byte $00, $00, $90, $00, $00
     .byte $70, $70, $71, $71, $72, $72, $73, $73, $74, $74, $84, $84, $83, $83, $82, $82
@@ -551,6 +592,8 @@ orbStartDY: .byte 1, 2, $FF
 .segment "FONT"
 font:
 .include "font.inc"
+wideFont:
+.include "widefont.inc"
 
 .segment "VECTORS"
     .word nmi, reset, irq

@@ -50,7 +50,30 @@ GLYPHS = {
 '*': ["........", ".XX.XX..", "..XXX...", "XXXXXXX.", "..XXX...", ".XX.XX..", "........", "........"],
 }
 
+def wide_font():
+    """The same glyphs for the 160A title: two bytes a glyph (8 pixels of two bits), the colour
+    growing brighter towards the top; glyph k sits at index 2k of each page."""
+    colour_of_row = [3, 3, 2, 2, 2, 1, 1, 1]
+    lines = ["; The demo's wide title font, written by font.py: glyph for code c at index",
+             "; 2 * (c - $20) of page 7 - r, row r, in 160A pixels.", ""]
+    for page in range(8):
+        row = 7 - page
+        data = [0] * 192
+        for ch, art in GLYPHS.items():
+            k = ord(ch) - 0x20
+            bits = "".join(format(colour_of_row[row], "02b") if c == "X" else "00" for c in art[row])
+            data[2 * k] = int(bits[:8], 2)
+            data[2 * k + 1] = int(bits[8:], 2)
+        lines.append(f"; glyph row {row}")
+        for i in range(0, 192, 16):
+            lines.append("    .byte " + ", ".join(f"${b:02X}" for b in data[i:i + 16]))
+        lines.append("    .res $40, 0")
+    with open("widefont.inc", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
+    wide_font()
     lines = ["; The demo's 8x8 font, written by font.py. Page 7 - r holds row r of every glyph,",
              "; indexed by the character's code; unused codes are blank.", ""]
     for page in range(8):
@@ -62,7 +85,7 @@ def main():
         lines.append("    .res $20, 0")
         for i in range(0, 96, 16):
             lines.append("    .byte " + ", ".join(f"${b:02X}" for b in codes[i:i + 16]))
-        lines.append("    .res $A0, 0")
+        lines.append("    .res $80, 0")
     with open("font.inc", "w") as f:
         f.write("\n".join(lines) + "\n")
 
