@@ -2,7 +2,8 @@
 ; 320A, a play field
 ; in the 160 modes whose background a display-list interrupt changes zone by zone, a ship in
 ; 160A that the joystick moves, orbs in 160B that bounce, a comet in 320A, and a shot and a
-; flash when a fire button is pressed.
+; flash when a fire button is pressed, with TIA sound effects and a tune on the cartridge's
+; POKEY.
 
 ; Graphics chip registers
 BACKGRND = $20
@@ -19,6 +20,21 @@ DPPL     = $30
 CHBASE   = $34
 CTRL     = $3C
 INPTCTRL = $01
+AUDC0    = $15
+AUDC1    = $16
+AUDF0    = $17
+AUDF1    = $18
+AUDV0    = $19
+AUDV1    = $1A
+
+; The cartridge's POKEY at $4000
+POKEY_AUDF1  = $4000
+POKEY_AUDC1  = $4001
+POKEY_AUDF2  = $4002
+POKEY_AUDC2  = $4003
+POKEY_AUDCTL = $4008
+POKEY_SKCTL  = $400F
+NOTE_FRAMES  = 10        ; frames per note of the tune
 INPT4    = $0C
 SWCHA    = $0280
 
@@ -40,6 +56,11 @@ dliIndex:   .res 1
 scratch:    .res 1
 frame:      .res 1
 flash:      .res 1
+bounce:     .res 1       ; frames left of the bounce sound
+bouncePitch: .res 1
+noteTimer:  .res 1
+noteIndex:  .res 1
+envelope:   .res 1
 ptr:        .res 2
 zone:       .res 1
 rowInZone:  .res 1
@@ -71,7 +92,7 @@ title:
     .byte "Quillmark Demo"
     .res 32 - (* - title), 0
     .byte $00, $00, $80, $00    ; ROM size 32768, big-endian
-    .byte $00, $00              ; plain board
+    .byte $00, $01              ; 32 KB board with a POKEY at $4000
     .res 100 - 55, 0
     .byte "ACTUAL CART DATA STARTS HERE"
 
@@ -105,6 +126,15 @@ reset:
 @skip:
     dex
     bpl @palette
+    ; sound: TIA channels silent, the POKEY on its 64 kHz base and running
+    lda #0
+    sta AUDV0
+    sta AUDV1
+    sta POKEY_AUDCTL
+    lda #3
+    sta POKEY_SKCTL
+    lda #1
+    sta noteTimer
     ; static parts of the display lists: text rows
     jsr initDisplayLists
     lda #>dll
@@ -147,6 +177,7 @@ mainLoop:
     jsr moveShot
     jsr moveOrbs
     inc cometX
+    jsr playSound
     ; the title's three colours cycle through the hues together
     lda frame
     and #$F0
@@ -424,6 +455,7 @@ moveOrbs:
     sec
     sbc orbDX,x
     sta orbDX,x
+    jsr startBounce
 @xOk:
     lda orbY,x
     clc
@@ -438,9 +470,80 @@ moveOrbs:
     sec
     sbc orbDY,x
     sta orbDY,x
+    jsr startBounce
 @yOk:
     dex
     bpl @orb
+    rts
+
+; A short blip on TIA channel 1 whose pitch tells the orbs apart.
+startBounce:
+    lda #6
+    sta bounce
+    txa
+    asl
+    asl
+    adc #8
+    sta bouncePitch
+    rts
+
+; Once a frame: the shot's noise and the bounce on the TIA, the tune on the POKEY.
+playSound:
+    ; the shot: noise rising in pitch while the flash fades
+    lda flash
+    sta AUDV0
+    beq @noShot
+    lda #8
+    sta AUDC0
+    lda flash
+    sta AUDF0
+@noShot:
+    lda bounce
+    beq @quiet
+    dec bounce
+    lda #12
+    sta AUDC1
+    lda bouncePitch
+    sta AUDF1
+    lda bounce
+    asl
+@quiet:
+    sta AUDV1
+    ; the tune: a melody on channel 1 over a bass on channel 2
+    dec noteTimer
+    bne @envelope
+    lda #NOTE_FRAMES
+    sta noteTimer
+    ldx noteIndex
+    lda bassNotes,x
+    sta POKEY_AUDF2
+    lda #$A5                ; pure tone, volume 5
+    sta POKEY_AUDC2
+    lda melodyNotes,x
+    sta POKEY_AUDF1
+    beq @rest
+    lda #12
+@rest:
+    sta envelope
+    inx
+    cpx #TUNE_LENGTH
+    bne @next
+    ldx #0
+@next:
+    stx noteIndex
+@envelope:
+    lda envelope
+    ora #$A0
+    sta POKEY_AUDC1
+    lda frame
+    and #1
+    bne @done
+    lda envelope
+    beq @done
+    cmp #5
+    bcc @done               ; notes hold at a low level until the next one
+    dec envelope
+@done:
     rts
 
 ; Display-list interrupt: sets the next zone's character base, mode and background colour;
@@ -580,6 +683,15 @@ paletteInit:
     .byte $00, $B4, $B8, $BC
     .byte $00, $D4, $D8, $DC
     .byte $00, $24, $28, $2C
+
+; The tune: POKEY dividers at the 64 kHz base (0 in the melody is a rest).
+TUNE_LENGTH = 32
+melodyNotes:
+    .byte 47, 40, 35, 40, 47, 53, 60, 53, 47, 40, 30, 31, 35, 40, 35, 0
+    .byte 47, 40, 35, 40, 47, 53, 60, 53, 47, 53, 60, 53, 60, 0, 0, 0
+bassNotes:
+    .byte 121, 121, 162, 162, 144, 144, 193, 193, 182, 182, 121, 121, 108, 108, 162, 162
+    .byte 121, 121, 162, 162, 144, 144, 193, 193, 182, 182, 162, 162, 121, 121, 121, 121
 
 orbStartX:  .byte 20, 70, 120
 orbStartY:  .byte 60, 110, 150
