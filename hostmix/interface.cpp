@@ -29,11 +29,10 @@ constexpr std::chrono::microseconds mTIMER_PERIOD{4000};
 struct Hostmix_s {
     std::atomic<bool> initialised{false};
     // The timer callback holds guardMutex for its whole run and engineMutex while it
-    // renders; in that order, and hm_close takes them in the same order.
+    // renders; in that order, and hm_close takes them in the same order. Both live as long
+    // as the library.
     std::mutex guardMutex;
     std::recursive_mutex engineMutex;
-    bool guardCreated = false;
-    bool engineCreated = false;
     Stream stream;
     std::atomic<uint32_t> tickCount{0};
     CaptureLog log;
@@ -96,7 +95,6 @@ hm_HRESULT open(void* window, const unsigned char* samples, size_t samplesSize,
     // Opening while open would leave the timer and the device running behind the new ones.
     hm_close();
     s.initialised.store(false);
-    s.guardCreated = s.engineCreated = false;
     s.tickCount.store(0);
     s.stream.reset();
 
@@ -121,7 +119,6 @@ hm_HRESULT open(void* window, const unsigned char* samples, size_t samplesSize,
     if (!s.device->unlock()) return fail(HM_E_FAIL);
     s.device->setPlayPosition(0);
 
-    s.guardCreated = s.engineCreated = true;
     s.device->play();
     s.playing = true;
 
@@ -202,7 +199,6 @@ HM_API void hm_close(void) {
             s.device.reset();
         }
     }
-    s.engineCreated = s.guardCreated = false;
 }
 
 HM_API void hm_pause(void) {
