@@ -1,6 +1,10 @@
 // Hostmix with its own timer thread, on the null device and on SDL's dummy driver. Numbers
 // here depend on the clock, so the checks only ask for progress and consistency.
 #include "fixture.h"
+#include "hostmix/NullDevice.h"
+#if HOSTMIX_HAVE_SDL2
+#include "hostmix/SdlDevice.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,36 @@ TEST_F(HostmixThread, SdlDeviceOpensAndTicksOnTheDummyDriver) {
     EXPECT_GT(renderCalls, 0);
     EXPECT_EQ(nestedFailures, 0);
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The write cursor keeps its distance ahead of the play cursor, and both move on with time.
+void checkCursors(hostmix::SoundDevice& device, uint32_t margin) {
+    using hostmix::mBUFFER_BYTES;
+    ASSERT_EQ(device.open(), 0);
+    device.play();
+    uint32_t play = 0, write = 0;
+    ASSERT_TRUE(device.cursors(play, write));
+    const uint32_t first = write;
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(device.cursors(play, write));
+    EXPECT_EQ((write + mBUFFER_BYTES - play) % mBUFFER_BYTES, margin);
+    EXPECT_EQ(play % 4, 0u);
+    const uint32_t moved = (write + mBUFFER_BYTES - first) % mBUFFER_BYTES;
+    EXPECT_GT(moved, 0u);
+    EXPECT_LT(moved, mBUFFER_BYTES / 2);
+    device.stop();
+    device.close();
+}
+
+TEST(HostmixDevices, CursorsKeepTheirMarginAndMoveOn) {
+    hostmix::NullDevice null;
+    checkCursors(null, hostmix::NullDevice::mWRITE_MARGIN);
+#if HOSTMIX_HAVE_SDL2
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    hostmix::SdlDevice sdl;
+    checkCursors(sdl, 512 * 4); // one pull of 512 frames
+    unsetenv("SDL_AUDIODRIVER");
+#endif
 }
 
 } // namespace
