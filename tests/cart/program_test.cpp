@@ -3,6 +3,8 @@
 #include "core/Console.h"
 #include "tests/cart/CartImages.h"
 
+#include <cstdlib>
+
 namespace {
 
 struct Program {
@@ -133,6 +135,34 @@ TEST(CartProgram, ActivisionSelectsBanksByAddress) {
                           }};
     EXPECT_EQ(runCartridge(cartridge(0x20000, 1, 0, program, 0x1DFFC, 0xC0), 8),
               (std::vector<u8>{0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7}));
+}
+
+// A board's POKEY is mixed by the console's render callback once the image is loaded.
+TEST(CartProgram, CartridgePokeyIsHeardThroughTheConsole) {
+    const Program program{0x0000,
+                          0x8000,
+                          {
+                              0x78, 0xD8,       // SEI; CLD
+                              0xA9, 0x03,       // LDA #3
+                              0x8D, 0x0F, 0x40, // STA $400F (SKCTL: run)
+                              0xA9, 0x1F,       // LDA #$1F
+                              0x8D, 0x01, 0x40, // STA $4001 (AUDC1: volume only, 15)
+                              0x4C, 0x0C, 0x80, // JMP * (at $800C)
+                          }};
+    const auto loudness = [&](u8 type) {
+        Console console;
+        auto file = fileHolding(cartridge(0x8000, 0, type, program, 0x7FFC, 0));
+        EXPECT_TRUE(console.loadA78(file->get()));
+        for (int frame = 0; frame < 4; ++frame) console.runFrame();
+        long sum = 0;
+        for (int block = 0; block < 20; ++block) {
+            s16 samples[400] = {};
+            Console::renderAudio(samples, 48000, 200, 0);
+            for (s16 v : samples) sum += std::abs(v);
+        }
+        return sum;
+    };
+    EXPECT_GT(loudness(0x01), loudness(0x00));
 }
 
 } // namespace
