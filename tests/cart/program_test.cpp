@@ -139,19 +139,17 @@ TEST(CartProgram, ActivisionSelectsBanksByAddress) {
 
 // A board's POKEY is mixed by the console's render callback once the image is loaded.
 TEST(CartProgram, CartridgePokeyIsHeardThroughTheConsole) {
-    const Program program{0x0000,
-                          0x8000,
-                          {
-                              0x78, 0xD8,       // SEI; CLD
-                              0xA9, 0x03,       // LDA #3
-                              0x8D, 0x0F, 0x40, // STA $400F (SKCTL: run)
-                              0xA9, 0x1F,       // LDA #$1F
-                              0x8D, 0x01, 0x40, // STA $4001 (AUDC1: volume only, 15)
-                              0x4C, 0x0C, 0x80, // JMP * (at $800C)
-                          }};
-    const auto loudness = [&](u8 type) {
+    const std::vector<u8> code = {
+        0x78, 0xD8,       // SEI; CLD
+        0xA9, 0x03,       // LDA #3
+        0x8D, 0x0F, 0x40, // STA $400F (SKCTL: run)
+        0xA9, 0x1F,       // LDA #$1F
+        0x8D, 0x01, 0x40, // STA $4001 (AUDC1: volume only, 15)
+        0xD0, 0xFE,       // BNE *
+    };
+    const auto loudness = [&](u8 type, u32 romOffset, u16 address) {
         Console console;
-        auto file = fileHolding(cartridge(0x8000, 0, type, program, 0x7FFC, 0));
+        auto file = fileHolding(cartridge(0x8000, 0, type, {romOffset, address, code}, 0x7FFC, 0));
         EXPECT_TRUE(console.loadA78(file->get()));
         for (int frame = 0; frame < 4; ++frame) console.runFrame();
         long sum = 0;
@@ -162,7 +160,10 @@ TEST(CartProgram, CartridgePokeyIsHeardThroughTheConsole) {
         }
         return sum;
     };
-    EXPECT_GT(loudness(0x01), loudness(0x00));
+    const long silent = loudness(0x00, 0x0000, 0x8000);
+    EXPECT_GT(loudness(0x01, 0x0000, 0x8000), silent) << "32K";
+    // A 32 KB SUPER image shows its second half as the fixed bank at $C000.
+    EXPECT_GT(loudness(0x03, 0x4000, 0xC000), silent) << "SUPER";
 }
 
 } // namespace
