@@ -61,6 +61,7 @@ void CartBoard32K::enableExram(u32 mask, bool a8) {
 
 bool CartBoard32K::addPokey() {
     pokey.reset(new (std::nothrow) Pokey);
+    if (pokey && !pokey->isValid()) pokey.reset(); // a chip without its queue is unusable
     pokeyEnabled = pokey != nullptr;
     return pokeyEnabled;
 }

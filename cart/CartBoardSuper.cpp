@@ -55,6 +55,7 @@ void CartBoardSuper::makeExfixCopy() {
 
 bool CartBoardSuper::addPokey() {
     pokey.reset(new (std::nothrow) Pokey);
+    if (pokey && !pokey->isValid()) pokey.reset(); // a chip without its queue is unusable
     pokeyEnabled = pokey != nullptr;
     return pokeyEnabled;
 }

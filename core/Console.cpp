@@ -1,6 +1,7 @@
 #include "core/Console.h"
 
 #include "core/ClockRates.h"
+#include "sound/SoundHost.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +72,18 @@ int Console::renderAudio(void* block, unsigned frameRate, unsigned frameCount, i
     if (CartBoard* b = audioBoard.load(std::memory_order_acquire))
         b->renderAudio(block, frameRate, frameCount, paused);
     return -1;
+}
+
+void Console::registerAudio() {
+    registerRenderCall(&Console::renderAudio);
+}
+
+std::size_t Console::getSampleBankSize() const {
+    return sampleBank == mEMPTY_SAMPLE_BANK ? sizeof mEMPTY_SAMPLE_BANK : 0;
+}
+
+std::size_t Console::getInstrumentBankSize() const {
+    return instrumentBank == mEMPTY_INSTRUMENT_BANK ? sizeof mEMPTY_INSTRUMENT_BANK : 0;
 }
 
 void Console::setRegion(u8 p) {

@@ -58,6 +58,8 @@ public:
     /// Render callback for the sound output: the TIA, the expansion module and the board add
     /// their sound into the block. Runs on the sound thread.
     static int renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused);
+    /// Registers renderAudio with the sound output (after every successful start of it).
+    void registerAudio();
     /// Selects NTSC (0) or PAL (any other value) and resets when the region changes.
     void setRegion(u8 pal);
     u8 getRegion() const { return pal; }
@@ -90,6 +92,9 @@ public:
 
     const u8* getSampleBank() const { return sampleBank; }
     const u8* getInstrumentBank() const { return instrumentBank; }
+    /// Sizes of the banks when known (the built-in empty banks); 0 when a board supplied them.
+    std::size_t getSampleBankSize() const;
+    std::size_t getInstrumentBankSize() const;
 
     u32 getFrameCount() const { return frameCount; }
     u32 getLineCount() const { return lineCount; }

@@ -29,6 +29,9 @@ public:
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
 
+    /// False when the chip's event queue could not be allocated: such a chip is unusable.
+    bool isValid() const { return stream.isValid(); }
+
     /// Emulation-side copy of a register (AUDF1-AUDCTL and SKCTL), for tests and the debugger.
     u8 getRegister(u16 address) const;
 

@@ -6,7 +6,7 @@
 #include "core/ClockRates.h"
 #include "core/Types.h"
 #include "sound/AudioEventQueue.h"
-#include "sound/SoundLock.h"
+#include "sound/SoundHost.h"
 
 class RegisterStream {
 public:
@@ -49,6 +49,8 @@ public:
         eventTime = 0;
         flushAccumulator = 0;
     }
+
+    bool isValid() const { return queue.isValid(); }
 
     /// Sound thread: one output sample's length in 32.32 Maria clocks.
     static u64 samplePeriod(unsigned sampleRate) {

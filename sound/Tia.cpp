@@ -2,7 +2,7 @@
 
 #include "core/ClockRates.h"
 #include "core/Record.h"
-#include "sound/SoundLock.h"
+#include "sound/SoundHost.h"
 #include "sound/Waveforms.h"
 
 namespace {

@@ -37,7 +37,7 @@ void XBoard::reset() {
 }
 
 bool XBoard::setPresent(bool value) {
-    if (value && (!pokey || !ram)) return false;
+    if (value && (!pokey || !pokey->isValid() || !ram)) return false;
     present = value;
     return true;
 }

@@ -1,0 +1,32 @@
+// What the console core needs from the sound output, installed by the host program: the lock
+// that serialises the emulation thread against the sound thread, and the registration of the
+// render callback. Until a host installs them the lock does nothing and registration is
+// ignored, which is right for single-threaded hosts such as tests.
+#pragma once
+
+/// The render callback: adds sound into a block of stereo 16-bit frames; non-zero keeps it.
+using SoundRenderCall = int (*)(void* block, unsigned frameRate, unsigned frameCount, int paused);
+
+struct SoundHost_s {
+    void (*takeLock)();                          ///< takes the sound thread's lock (re-entrant)
+    void (*giveLock)();                          ///< releases one hold of it
+    void (*setRenderCall)(SoundRenderCall call); ///< registers the render callback
+};
+
+/// Installs the host's functions (copied); null removes them.
+void setSoundHost(const SoundHost_s* host);
+
+/// Registers a render callback with the host, if one is installed.
+void registerRenderCall(SoundRenderCall call);
+
+/// Holds the sound lock for its lifetime.
+class SoundLockGuard {
+public:
+    SoundLockGuard();
+    ~SoundLockGuard();
+    SoundLockGuard(const SoundLockGuard&) = delete;
+    SoundLockGuard& operator=(const SoundLockGuard&) = delete;
+
+private:
+    void (*give)();
+};
