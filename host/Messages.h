@@ -2,6 +2,7 @@
 #pragma once
 
 enum Message_e : int {
+    mMSG_SOUND_INIT = 5,
     mMSG_LOAD_TARGET = 7,
     mMSG_LOAD_CDF = 8,
     mMSG_LOAD_A78 = 9,

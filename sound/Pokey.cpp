@@ -4,6 +4,8 @@
 #include "core/Record.h"
 #include "sound/Waveforms.h"
 
+#include <algorithm>
+
 namespace {
 constexpr u8 mAUDCTL = 0x8;
 constexpr u8 mRANDOM = 0xA;
@@ -109,7 +111,20 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
         const u64 end = stream.sampleEnd(period);
         AudioEventQueue::Slot event;
         while (stream.pop(end, event)) applyEvent(event.payload[0], event.payload[1]);
-        for (u64 ticks = ((time + step) >> 32) - (time >> 32); ticks > 0; --ticks) chipTick();
+        u64 ticks = ((time + step) >> 32) - (time >> 32);
+        while (ticks > 0) {
+            // Ticks in which no divider reloads change no output: they are skipped in one go,
+            // all but the last three, whose counter bits the next reload may hear.
+            const u32 quiet = quietTicks();
+            if (quiet > 3) {
+                const u32 skip = static_cast<u32>(std::min<u64>(quiet - 3, ticks));
+                skipQuietTicks(skip);
+                ticks -= skip;
+                if (ticks == 0) break;
+            }
+            chipTick();
+            --ticks;
+        }
         time += step;
         if (paused == 0 && out != nullptr) {
             const u16 sum = static_cast<u16>(
@@ -165,6 +180,34 @@ void Pokey::chipTick() {
                                          : static_cast<u8>(noisePoly17 & 1)};
     historyIndex = (historyIndex + 1) & 3;
     for (int i = 0; i < 4; ++i) tickChannel(i);
+}
+
+u32 Pokey::quietTicks() const {
+    u32 quiet = ~0u;
+    for (int i = 0; i < 4; ++i) {
+        const Channel& c = channels[i];
+        // A reload flag still set, or a new mode, acts on the very next tick.
+        if (c.reloaded || c.flags != c.previousFlags || c.counter == 0) return 0;
+        const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
+        if (halted && !fast) continue; // a stopped divider never reloads
+        quiet = std::min(quiet, c.counter);
+    }
+    return quiet;
+}
+
+void Pokey::skipQuietTicks(u32 ticks) {
+    if (!halted) {
+        poly4Index = (poly4Index + ticks) % 15;
+        poly5Index = (poly5Index + ticks) % 31;
+        poly9Index = (poly9Index + ticks) % 511;
+        for (u32 t = 0; t < ticks; ++t) noisePoly17 = shift(noisePoly17, 17, 12);
+    }
+    historyIndex = (historyIndex + ticks) & 3;
+    for (int i = 0; i < 4; ++i) {
+        Channel& c = channels[i];
+        const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
+        if (!halted || fast) c.counter -= ticks;
+    }
 }
 
 void Pokey::tickChannel(int i) {

@@ -67,6 +67,8 @@ private:
     void applyEvent(u8 reg, u8 value);
     void chipTick();
     void tickChannel(int i);
+    u32 quietTicks() const;
+    void skipQuietTicks(u32 ticks);
 
     // Emulation side.
     u32 tickRemainder = 0;

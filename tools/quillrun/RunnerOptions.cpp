@@ -50,6 +50,8 @@ const char* runnerUsage() {
            "  --press ACTION@FIRST-LAST   hold an input action over frames (repeatable);\n"
            "                         actions: reset select pause p1up p1down p1left p1right\n"
            "                         p1a p1b p1vcs p2up p2down p2left p2right p2a p2b p2vcs\n"
+           "  --wav FILE.wav         record the run's sound (deterministic)\n"
+           "  --xboard               plug in the expansion module\n"
            "  --bench                time the run and print the speed\n";
 }
 
@@ -119,6 +121,11 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
             options.held.push_back(held);
         } else if (arg == "--bench") {
             options.bench = true;
+        } else if (arg == "--wav") {
+            if (!value(v)) return false;
+            options.wav = std::string(v);
+        } else if (arg == "--xboard") {
+            options.xboard = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg);
             return false;

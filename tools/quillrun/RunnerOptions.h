@@ -27,6 +27,8 @@ struct RunnerOptions_s {
     Aspect_e aspect = Aspect_e::SquarePixels;
     std::vector<HeldAction_s> held;
     bool bench = false;
+    std::string wav;     ///< record the run's sound to this WAV file
+    bool xboard = false; ///< plug in the expansion module
     bool help = false;
 };
 

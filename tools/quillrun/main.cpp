@@ -1,6 +1,8 @@
 // quillrun: runs a cartridge without a window, for people who make and test 7800 games and
 // for the project's own tests.
 #include "core/Console.h"
+#include "hostmix/hostmix.h"
+#include "sound/SoundHost.h"
 #include "demos/DemoCartridge.h"
 #include "host/InputActions.h"
 #include "host/Messages.h"
@@ -51,6 +53,52 @@ bool loadDemo(Console& console) {
     return file && console.loadA78(file.get());
 }
 
+/// The sound output on the manual device: after every frame the runner moves it on by one
+/// frame's worth of audio, so the recording depends only on the cartridge and the inputs.
+class SoundRecording {
+public:
+    bool start(const Console& console, const std::string& path, std::string& error) {
+        if (hm_setDevice("manual") != 0) {
+            error = messageText(mMSG_SOUND_INIT);
+            return false;
+        }
+        const std::size_t samplesSize = console.getSampleBankSize();
+        const std::size_t instrumentsSize = console.getInstrumentBankSize();
+        const hm_HRESULT result =
+            samplesSize && instrumentsSize
+                ? hm_initSized(&windowToken, console.getSampleBank(), samplesSize,
+                               console.getInstrumentBank(), instrumentsSize)
+                : hm_init(&windowToken, console.getSampleBank(), console.getInstrumentBank());
+        if (result < 0) {
+            error = messageText(mMSG_SOUND_INIT);
+            return false;
+        }
+        open = true;
+        static constexpr SoundHost_s host = {
+            [] { hm_getMutex(); },
+            [] { hm_giveMutex(); },
+            [](SoundRenderCall call) { hm_setRenderCall(call); },
+        };
+        setSoundHost(&host);
+        if (hm_logOutput(path.c_str()) != 0) {
+            error = "cannot create " + path;
+            return false;
+        }
+        return true;
+    }
+    void frameDone(bool pal) { hm_advanceDevice(pal ? 960 : 800); }
+    ~SoundRecording() {
+        if (!open) return;
+        hm_closeLog();
+        hm_close();
+        setSoundHost(nullptr);
+    }
+
+private:
+    int windowToken = 0; // the sound output wants a window handle; a headless run has none
+    bool open = false;
+};
+
 void applyHeld(Console& console, const RunnerOptions_s& options, u32 frame) {
     u32 words[3] = {};
     for (const HeldAction_s& held : options.held) {
@@ -90,6 +138,7 @@ int main(int argc, char** argv) {
     if (options.tripleBandwidth) control |= mCTL_TRIPLE_BANDWIDTH;
     if (options.slowCycles) control |= mCTL_SLOW_CYCLES;
     if (options.coarse) control |= mCTL_COARSE_RENDER;
+    if (options.xboard) control |= mCTL_XBOARD;
     console->setControl(control);
 
     if (options.cartridge.empty()) {
@@ -103,10 +152,20 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", console->getTitle());
 
+    SoundRecording sound;
+    if (!options.wav.empty()) {
+        if (!sound.start(*console, options.wav, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        console->registerAudio();
+    }
+
     const auto start = std::chrono::steady_clock::now();
     for (u32 frame = 1; frame <= options.frames; ++frame) {
         applyHeld(*console, options, frame);
         console->runFrame();
+        if (!options.wav.empty()) sound.frameDone(options.pal);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
