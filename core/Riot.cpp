@@ -98,8 +98,14 @@ void Riot::edgeCheck(u8 oldA) {
     if (edgePositive ? now != 0 : now == 0) edgeFlag = true;
 }
 
-void Riot::clock(u32 ticks) {
+void Riot::clockThroughDecrements(u32 ticks) {
     while (ticks > 0) {
+        if (prescaleMask == 0 && timer >= ticks) {
+            // One decrement per tick, and no wrap within these ticks.
+            timer = static_cast<u8>(timer - ticks);
+            prescaleCount = 0;
+            return;
+        }
         // Ticks until the prescaler next wraps to 0, which decrements the timer.
         const u32 toNext = ((prescaleMask - prescaleCount) & prescaleMask) + 1;
         if (ticks < toNext) {

@@ -17,7 +17,15 @@ public:
     u8 readRam(u16 address) const { return ram[address & 0x7F]; }
     void writeRam(u16 address, u8 value) { ram[address & 0x7F] = value; }
     /// Runs the timer for `ticks` 1.79 MHz periods.
-    void clock(u32 ticks);
+    void clock(u32 ticks) {
+        // Most steps end before the prescaler wraps: only the count moves.
+        const u32 toNext = ((prescaleMask - prescaleCount) & prescaleMask) + 1;
+        if (ticks < toNext) {
+            prescaleCount = (prescaleCount + ticks) & prescaleMask;
+            return;
+        }
+        clockThroughDecrements(ticks);
+    }
     /// Effective port values: input pins where the direction is input, outputs elsewhere.
     void getPorts(u8* a, u8* b) const;
     /// Sets the outside levels of both ports (input bits only take effect).
@@ -30,6 +38,7 @@ public:
     bool getIrqLine() const { return irqLine; }
 
 private:
+    void clockThroughDecrements(u32 ticks);
     u8 effectiveA() const { return static_cast<u8>((pinsA & ~ddrA) | (outA & ddrA)); }
     void edgeCheck(u8 oldA);
     void updateIrq() { irqLine = (timerIrqEnabled && timerFlag) || (edgeIrqEnabled && edgeFlag); }

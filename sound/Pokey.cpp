@@ -29,6 +29,7 @@ void Pokey::reset() {
     random = 0xFF;
     randomPoly17 = mPOLY17_SEED;
     randomPoly9 = mPOLY9_SEED;
+    randomTicksDue = 0;
     tickRemainder = 0;
     SoundLockGuard lock;
     stream.configure();
@@ -47,35 +48,33 @@ void Pokey::restartSound() {
     time = 0;
 }
 
-void Pokey::clock(u32 masterClocks) {
-    stream.clock(masterClocks);
-    tickRemainder += masterClocks;
-    while (tickRemainder >= mCLOCKS_PER_TICK) {
-        tickRemainder -= mCLOCKS_PER_TICK;
-        randomTick();
-    }
-}
-
-void Pokey::randomTick() {
+void Pokey::catchUpRandom() const {
+    if (randomTicksDue == 0) return;
     if ((skctl & 3) != 3) {
+        // The generator is held at its seed while SKCTL does not run it.
         random = 0xFF;
         randomPoly17 = mPOLY17_SEED;
         randomPoly9 = mPOLY9_SEED;
     } else if (audctl & 0x80) {
-        randomPoly9 = shift(randomPoly9, 9, 4);
+        for (u64 t = 0; t < randomTicksDue; ++t) randomPoly9 = shift(randomPoly9, 9, 4);
         random = static_cast<u8>(randomPoly9 >> 1);
     } else {
-        randomPoly17 = shift(randomPoly17, 17, 12);
+        for (u64 t = 0; t < randomTicksDue; ++t) randomPoly17 = shift(randomPoly17, 17, 12);
         random = static_cast<u8>(randomPoly17 >> 9);
     }
+    randomTicksDue = 0;
 }
 
 u8 Pokey::readRegister(u16 address, u8 busValue) const {
-    return (address & 0x0F) == mRANDOM ? random : busValue;
+    if ((address & 0x0F) != mRANDOM) return busValue;
+    catchUpRandom();
+    return random;
 }
 
 void Pokey::writeRegister(u16 address, u8 value) {
     const u8 reg = address & 0x0F;
+    // The generator's mode follows AUDCTL and SKCTL: run it up to now under the old values.
+    if (reg == mAUDCTL || reg == mSKCTL) catchUpRandom();
     if (reg < mAUDCTL) {
         // Even registers are the channels' frequencies, odd ones their controls.
         (reg & 1 ? audc : audf)[reg >> 1] = value;
@@ -258,6 +257,7 @@ void Pokey::tickChannel(int i) {
 }
 
 bool Pokey::saveState(std::FILE* file) const {
+    catchUpRandom();
     u8 record[mSTATE_SIZE];
     RecordWriter w(record);
     w.putBytes(audc, 4);
@@ -290,6 +290,7 @@ bool Pokey::loadState(std::FILE* file) {
     r.skip(3);
     randomPoly17 = r.get32();
     randomPoly9 = r.get32();
+    randomTicksDue = 0;
     tickRemainder = r.get32();
     SoundLockGuard lock;
     restartSound();

@@ -19,7 +19,12 @@ public:
 
     void reset();
     /// Advances emulated time by whole Maria clocks (four make one chip tick).
-    void clock(u32 masterClocks);
+    void clock(u32 masterClocks) {
+        stream.clock(masterClocks);
+        tickRemainder += masterClocks;
+        randomTicksDue += tickRemainder >> 2;
+        tickRemainder &= 3;
+    }
     /// Registers are selected by the low nibble of the address; only RANDOM is readable.
     u8 readRegister(u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);
@@ -62,7 +67,9 @@ private:
         u8 poly4, poly5, noise;
     };
 
-    void randomTick();
+    /// Runs the RANDOM generator's outstanding ticks; it is brought up to date only when
+    /// read, saved or reconfigured, so idle emulation costs nothing.
+    void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);
     void chipTick();
@@ -73,9 +80,10 @@ private:
     // Emulation side.
     u32 tickRemainder = 0;
     u8 skctl = 0;
-    u8 random = 0xFF;
-    u32 randomPoly17 = mPOLY17_SEED;
-    u32 randomPoly9 = mPOLY9_SEED;
+    mutable u8 random = 0xFF;
+    mutable u32 randomPoly17 = mPOLY17_SEED;
+    mutable u32 randomPoly9 = mPOLY9_SEED;
+    mutable u64 randomTicksDue = 0;
     u8 audc[4] = {};
     u8 audf[4] = {};
     u8 audctl = 0;

@@ -29,13 +29,16 @@ public:
     void clock(u32 clocks) {
         eventTime += static_cast<u64>(clocks) << 32;
         flushAccumulator += static_cast<u64>(clocks) << 32;
-        if (flushAccumulator > flushPeriod) {
-            SoundLockGuard lock;
-            const u8 marker[2] = {mMARKER, mMARKER};
-            queue.push(eventTime, marker);
-            queue.advance(flushPeriod);
-            flushAccumulator -= flushPeriod;
-        }
+        if (flushAccumulator > flushPeriod) [[unlikely]]
+            publish();
+    }
+    /// Pushes a progress marker and moves the producer time on by one period.
+    void publish() {
+        SoundLockGuard lock;
+        const u8 marker[2] = {mMARKER, mMARKER};
+        queue.push(eventTime, marker);
+        queue.advance(flushPeriod);
+        flushAccumulator -= flushPeriod;
     }
     /// Takes the region's rates and lets synthesis lag at most two frames. Call under the
     /// sound lock.

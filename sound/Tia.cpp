@@ -96,10 +96,6 @@ u8 Tia::getInputs() const {
     return v;
 }
 
-void Tia::clock(u32 clocks) {
-    stream.clock(clocks);
-}
-
 void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
     if (sampleRate == 0) return;
     // The channels tick at the master clock / 228 (31399 Hz NTSC); both steps are 32.32.

@@ -24,7 +24,7 @@ public:
     /// Bit n = level of pin n, with pins 0-3 reading 0 while they are grounded.
     u8 getInputs() const;
     /// Advances emulated time by whole Maria clocks.
-    void clock(u32 clocks);
+    void clock(u32 clocks) { stream.clock(clocks); }
     /// Adds the chip's sound into a host block (sound thread).
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
 
