@@ -178,6 +178,7 @@ void Console::sensePens(u32 dmaClock) {
         pen.lastTotal = totalClocks;
         if (!pen.passed && dmaClock > pen.clock && maria->getLine() >= pen.line) {
             pen.passed = true;
+            maria->flushRender(); // the sensor sees the frame buffer as drawn so far
             // Bright enough for the sensor: luminance 13, 14 or 15.
             pen.lit = (frameBuffer[pen.offset] & 0x0F) > 12;
         }

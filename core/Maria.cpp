@@ -53,7 +53,7 @@ void Maria::reset() {
     dllPointer = dlPointer = 0;
     zoneControl = offsetCounter = 0;
     holeyMask = 0;
-    line = dmaCycles = renderX = 0;
+    line = dmaCycles = renderX = renderDue = 0;
     dmaBuffer = 0;
     displayBuffer = 1;
     std::memset(lineBuffer, 0, sizeof lineBuffer);
@@ -77,7 +77,10 @@ u32 Maria::runDmaPass(u32 clock) {
     } else if (clock < mDMA_START_CLOCK) {
         return clock;
     }
-    if (!dmaDone) clock = dmaPass(clock);
+    if (!dmaDone) {
+        flushRender(); // the pass moves the line counter, which picks the row
+        clock = dmaPass(clock);
+    }
     if (wsyncPending) {
         clock = std::max(clock, mLINE_CLOCKS);
         wsyncPending = false;
@@ -377,9 +380,10 @@ void Maria::renderPicture(u8* row, u32 x, u32 end) const {
 }
 
 void Maria::endLine() {
+    flushRender();
     std::swap(dmaBuffer, displayBuffer);
     dmaCycles = 0;
-    renderX = 0;
+    renderX = renderDue = 0;
     dmaDone = false;
     if (dmaActive) std::memset(lineBuffer[dmaBuffer], 0, sizeof lineBuffer[dmaBuffer]);
 }
@@ -391,6 +395,7 @@ u8 Maria::readRegister(bool isDma, u16 address, u8 busValue) const {
 }
 
 void Maria::writeRegister(u16 address, u8 value) {
+    flushRender(); // columns up to the end of the previous step keep the old values
     const u8 reg = address & 0x1F;
     switch (reg) {
     case 0x00:
@@ -415,7 +420,8 @@ void Maria::writeRegister(u16 address, u8 value) {
     }
 }
 
-bool Maria::saveState(std::FILE* file) const {
+bool Maria::saveState(std::FILE* file) {
+    flushRender();
     u8 record[mRECORD_SIZE];
     RecordWriter w(record);
     w.putBytes(paletteTable, sizeof paletteTable);
@@ -490,7 +496,7 @@ bool Maria::loadState(std::FILE* file) {
     displayBuffer = displayBuf;
     line = savedLine;
     dmaCycles = cycles;
-    renderX = column;
+    renderX = renderDue = column;
     coloursStale = true;
     return true;
 }

@@ -22,7 +22,10 @@ public:
     void reset();
     /// Clocks per display-list byte and per graphic byte; refused when either is 0.
     bool setDmaCosts(u32 header, u32 graphics);
-    void setEnabled(bool value) { enabled = value; }
+    void setEnabled(bool value) {
+        flushRender();
+        enabled = value;
+    }
     void setRegion(u8 pal) { region = pal ? 1 : 0; }
     /// The per-line DMA pass; returns the clock at which the processor may run.
     u32 runDma(u32 clock) {
@@ -31,15 +34,24 @@ public:
         return runDmaPass(clock);
     }
     /// Produces the current row's frame-buffer columns up to, not including, `clock`.
+    ///
+    /// The columns are produced when something they depend on is about to change (a register
+    /// write, the input-control latch, the DMA pass, the end of the line) or when someone
+    /// looks at the frame buffer (flushRender), so the picture is exactly what rendering after
+    /// every step would give, in a few long spans instead of many short ones.
     void renderTo(u32 clock) {
-        if (renderX < clock && renderX < mLINE_CLOCKS) renderSpan(clock);
+        if (clock > renderDue) renderDue = clock;
+    }
+    /// Produces every column that renderTo has asked for so far.
+    void flushRender() {
+        if (renderX < renderDue && renderX < mLINE_CLOCKS) renderSpan(renderDue);
     }
     void endLine();
     u32 getLine() const { return line; }
     u8 readRegister(bool isDma, u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);
 
-    bool saveState(std::FILE* file) const;
+    bool saveState(std::FILE* file);
     bool loadState(std::FILE* file);
 
 private:
@@ -83,6 +95,7 @@ private:
     u32 line = 0;
     u32 dmaCycles = 0;
     u32 renderX = 0;
+    u32 renderDue = 0; ///< columns before this are due; renderX catches up on flushRender
     u32 headerCost = 2;
     u32 graphicsCost = 3;
     u8 region = 0;

@@ -255,6 +255,7 @@ TEST_F(MariaPixels, RenderingOnlyMovesForward) {
     reg(mBACKGRND, 0x12);
     maria().renderTo(60);
     maria().renderTo(454);
+    maria().flushRender(); // the columns asked for are drawn when someone looks
     EXPECT_TRUE(all(100, 32, 100, mBACKGROUND));
     EXPECT_TRUE(all(100, 100, 454, 0x12));
     maria().renderTo(500); // nothing past the row
