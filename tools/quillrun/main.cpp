@@ -1,11 +1,11 @@
 // quillrun: runs a cartridge without a window, for people who make and test 7800 games and
 // for the project's own tests.
 #include "core/Console.h"
-#include "hostmix/hostmix.h"
-#include "sound/SoundHost.h"
 #include "demos/DemoCartridge.h"
 #include "host/InputActions.h"
 #include "host/Messages.h"
+#include "hostmix/hostmix.h"
+#include "sound/SoundHost.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
 #include "video/Palette.h"
