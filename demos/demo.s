@@ -1,5 +1,5 @@
-; Quillmark's demo cartridge: a title in wide 160A characters whose colours cycle, text in
-; 320A, a play field
+; Quillmark's demo cartridge: a title in wide, double-height 160A characters whose colours
+; cycle, text in 320A, a play field
 ; in the 160 modes whose background a display-list interrupt changes zone by zone, a ship in
 ; 160A that the joystick moves, orbs in 160B that bounce, a comet in 320A, and a shot and a
 ; flash when a fire button is pressed, with TIA sound effects and a tune on the cartridge's
@@ -638,13 +638,13 @@ helpText1:      .byte "JOYSTICK MOVES THE SHIP"
 helpText2:      .byte "FIRE BUTTON SHOOTS"
 
 staticTemplate:
-    .word 0, 0, titleRow, 0, subtitleRow
+    .word 0, 0, titleRow, titleRow, subtitleRow
     .repeat 22
     .word 0
     .endrepeat
     .word helpRow1, helpRow2, 0
 staticLength:
-    .byte 0, 0, 5, 0, 5
+    .byte 0, 0, 5, 5, 5
     .res 22, 0
     .byte 5, 5, 0
 
@@ -652,23 +652,23 @@ staticLength:
 ; brightest the flash may make it.
     .byte CTRL_320           ; the last zone of the frame before, for zone 0's comparison
 zoneCtrl:
-    .byte CTRL_320, CTRL_320, CTRL_WIDE, CTRL_320, CTRL_320
+    .byte CTRL_320, CTRL_320, CTRL_WIDE, CTRL_WIDE, CTRL_320
     .repeat 21
     .byte CTRL_160
     .endrepeat
     .byte CTRL_320, CTRL_320, CTRL_320, CTRL_320
 zoneChbase:
-    .byte >font, >font, >wideFont
-    .repeat ZONES - 3
+    .byte >font, >font, >titleTop, >titleBottom
+    .repeat ZONES - 4
     .byte >font
     .endrepeat
 zoneBackground:
-    .byte $00, $00, $90, $00, $00
+    .byte $00, $00, $00, $00, $00
     .byte $70, $70, $71, $71, $72, $72, $73, $73, $74, $74, $84, $84, $83, $83, $82, $82
     .byte $81, $81, $80, $80, $00
     .byte $00, $30, $30, $00
 zoneCeiling:
-    .byte $0F, $0F, $9F, $0F, $0F
+    .byte $0F, $0F, $0F, $0F, $0F
     .byte $7F, $7F, $7F, $7F, $7F, $7F, $7F, $7F, $7F, $7F, $8F, $8F, $8F, $8F, $8F, $8F
     .byte $8F, $8F, $8F, $8F, $0F
     .byte $0F, $3F, $3F, $0F
@@ -704,8 +704,10 @@ orbStartDY: .byte 1, 2, $FF
 .segment "FONT"
 font:
 .include "font.inc"
-wideFont:
-.include "widefont.inc"
+titleTop:
+.include "titletop.inc"
+titleBottom:
+.include "titlebottom.inc"
 
 .segment "VECTORS"
     .word nmi, reset, irq

@@ -50,30 +50,33 @@ GLYPHS = {
 '*': ["........", ".XX.XX..", "..XXX...", "XXXXXXX.", "..XXX...", ".XX.XX..", "........", "........"],
 }
 
-def wide_font():
-    """The same glyphs for the 160A title: two bytes a glyph (8 pixels of two bits), the colour
-    growing brighter towards the top; glyph k sits at index 2k of each page."""
+def wide_font(half, name):
+    """The glyphs for the 160A title, twice as tall: each glyph row fills two lines of an
+    8-line zone, so one zone shows the top half (rows 0-3) and the next the bottom half (rows
+    4-7). Two bytes a glyph (8 pixels of two bits), brighter towards the top; glyph k sits at
+    index 2k of each page."""
     colour_of_row = [3, 3, 2, 2, 2, 1, 1, 1]
-    lines = ["; The demo's wide title font, written by font.py: glyph for code c at index",
-             "; 2 * (c - $20) of page 7 - r, row r, in 160A pixels.", ""]
+    lines = [f"; The demo's tall title font, {half} half, written by font.py: glyph for code c",
+             "; at index 2 * (c - $20) of page 7 - line, in 160A pixels.", ""]
     for page in range(8):
-        row = 7 - page
+        row = (7 - page) // 2 + (0 if half == "top" else 4)
         data = [0] * 192
         for ch, art in GLYPHS.items():
             k = ord(ch) - 0x20
             bits = "".join(format(colour_of_row[row], "02b") if c == "X" else "00" for c in art[row])
             data[2 * k] = int(bits[:8], 2)
             data[2 * k + 1] = int(bits[8:], 2)
-        lines.append(f"; glyph row {row}")
+        lines.append(f"; zone line {7 - page}: glyph row {row}")
         for i in range(0, 192, 16):
             lines.append("    .byte " + ", ".join(f"${b:02X}" for b in data[i:i + 16]))
         lines.append("    .res $40, 0")
-    with open("widefont.inc", "w") as f:
+    with open(name, "w") as f:
         f.write("\n".join(lines) + "\n")
 
 
 def main():
-    wide_font()
+    wide_font("top", "titletop.inc")
+    wide_font("bottom", "titlebottom.inc")
     lines = ["; The demo's 8x8 font, written by font.py. Page 7 - r holds row r of every glyph,",
              "; indexed by the character's code; unused codes are blank.", ""]
     for page in range(8):
