@@ -18,6 +18,12 @@ public:
     void writeRam(u16 address, u8 value) { ram[address & 0x7F] = value; }
     /// Runs the timer for `ticks` 1.79 MHz periods.
     void clock(u32 ticks) {
+        if (prescaleMask == 0 && timer >= ticks && ticks > 0) {
+            // Past zero (or at interval 1) the timer falls once a tick; no wrap this step.
+            timer = static_cast<u8>(timer - ticks);
+            prescaleCount = 0;
+            return;
+        }
         // Most steps end before the prescaler wraps: only the count moves.
         const u32 toNext = ((prescaleMask - prescaleCount) & prescaleMask) + 1;
         if (ticks < toNext) {
