@@ -41,12 +41,7 @@ Console::Console()
 Console::~Console() {
     audioTia = nullptr;
     audioXBoard = nullptr;
-    audioBoard = nullptr;
-    if (bus->hasCart()) {
-        bus->detachCart();
-        board->unload();
-        board.reset();
-    }
+    emptyConsole();
     // The chips go in reverse order of creation, the bus last: the member order does this.
 }
 
