@@ -6,8 +6,8 @@
 // reached through virtual calls.
 #pragma once
 
-#include "core/SallyFwd.h"
-#include "core/Types.h"
+#include "common/SallyFwd.h"
+#include "common/Types.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "core/Console.h"
 
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 #include "sound/SoundHost.h"
 
 #include <algorithm>

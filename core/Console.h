@@ -3,11 +3,11 @@
 #pragma once
 
 #include "cart/CartBoard.h"
+#include "common/Types.h"
 #include "core/Bus.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "core/Sally.h"
-#include "core/Types.h"
 #include "sound/Tia.h"
 #include "sound/XBoard.h"
 
@@ -78,11 +78,9 @@ public:
     const char* getTitle() const;
     bool loadBios(std::FILE* file);
 
-    /// Loads an ".a78" image (the file open at its start). Any previous cartridge is removed
-    /// first; the machine is power-cycled either way. True when a board is attached.
-    bool loadA78(std::FILE* file);
-    /// Loads a raw ROM image, choosing the board by its length alone.
-    bool loadBin(std::FILE* file);
+    // The loaders of the file formats (media/) remove the cartridge, build the new board and
+    // hand it to insertBoard.
+
     /// Removes the current cartridge and power-cycles the machine.
     void closeCart();
     /// Completes a load: connects the board (fully for image and descriptor loads, which may

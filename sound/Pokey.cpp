@@ -1,7 +1,7 @@
 #include "sound/Pokey.h"
 
-#include "core/ClockRates.h"
-#include "core/Record.h"
+#include "common/ClockRates.h"
+#include "common/Record.h"
 #include "sound/Waveforms.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // 1.79 MHz rate on the sound thread.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "sound/RegisterStream.h"
 
 #include <cstddef>

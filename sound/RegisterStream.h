@@ -3,8 +3,8 @@
 // emulated second.
 #pragma once
 
-#include "core/ClockRates.h"
-#include "core/Types.h"
+#include "common/ClockRates.h"
+#include "common/Types.h"
 #include "sound/AudioEventQueue.h"
 #include "sound/SoundHost.h"
 

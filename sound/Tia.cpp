@@ -1,7 +1,7 @@
 #include "sound/Tia.h"
 
-#include "core/ClockRates.h"
-#include "core/Record.h"
+#include "common/ClockRates.h"
+#include "common/Record.h"
 #include "sound/SoundHost.h"
 #include "sound/Waveforms.h"
 

@@ -5,7 +5,7 @@
 // its progress 240 times per emulated second.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "sound/RegisterStream.h"
 
 #include <cstdio>

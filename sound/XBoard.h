@@ -6,7 +6,7 @@
 // nothing at all while the module is not plugged in.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "sound/Pokey.h"
 
 #include <atomic>

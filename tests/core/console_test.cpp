@@ -1,4 +1,4 @@
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 #include "tests/core/ConsoleFixture.h"
 
 #include <algorithm>

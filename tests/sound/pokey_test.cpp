@@ -1,4 +1,4 @@
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 #include "sound/Pokey.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,3 @@
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 
 ClockRates_s clockRates = mCLOCKS_NTSC;

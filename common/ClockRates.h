@@ -1,7 +1,7 @@
 // The process-wide clock record: written by the Console, read by the sound chips.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 struct ClockRates_s {
     u32 masterHz;    ///< master clock in Hz
