@@ -16,6 +16,7 @@ constexpr u8 mTYPE_EXRAM_A8 = 0x80;
 } // namespace
 
 CartBoard32K::CartBoard32K() {
+    cartPokey = &pokey;
     std::memset(rom, 0xFF, sizeof rom);
     fillPowerOnPattern(exram, sizeof exram);
 }

@@ -17,6 +17,7 @@ constexpr u8 mTYPE_EXROM = 0x0A;
 } // namespace
 
 CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
+    cartPokey = &pokey;
     // Until an image is loaded every bank reads 0xFF.
     if (rom) {
         std::memset(rom.get(), 0xFF, mAREA_SIZE);

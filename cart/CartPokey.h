@@ -13,6 +13,11 @@ public:
     /// Builds the chip; false when it cannot be allocated or has no event queue, which fails
     /// the board's load.
     bool create();
+    /// The clock record the chip reads, now and when it is built later.
+    void attachClock(const ClockRates_s* rates) {
+        clockRates = rates;
+        if (chip) chip->attachClock(rates);
+    }
     /// Frees the chip (the board's unload); the board then has no POKEY.
     void destroy() { chip.reset(); }
     /// The board carries a POKEY.
@@ -39,4 +44,5 @@ public:
 
 private:
     std::unique_ptr<Pokey> chip;
+    const ClockRates_s* clockRates = nullptr;
 };

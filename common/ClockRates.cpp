@@ -1,3 +1,0 @@
-#include "common/ClockRates.h"
-
-ClockRates_s clockRates = mCLOCKS_NTSC;
