@@ -1,7 +1,7 @@
 // Reading cartridge images into board storage: titles, file lengths and whole reads.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -6,8 +6,10 @@
 // reached through virtual calls.
 #pragma once
 
-#include "core/SallyFwd.h"
-#include "core/Types.h"
+#include "cart/CartPokey.h"
+#include "common/ClockRates.h"
+#include "common/SallyFwd.h"
+#include "common/Types.h"
 
 #include <cstdio>
 
@@ -53,9 +55,15 @@ public:
         sally = processor;
         maria = graphics;
     }
+    /// Hands the board the console's clock record, which its POKEY (if any) reads.
+    void attachClock(const ClockRates_s* rates) {
+        if (cartPokey != nullptr) cartPokey->attachClock(rates);
+    }
 
 protected:
     Sally* sally = nullptr;
     Maria* maria = nullptr;
     char name[256] = {};
+    /// A board that can carry a POKEY points this at its CartPokey member at construction.
+    CartPokey* cartPokey = nullptr;
 };

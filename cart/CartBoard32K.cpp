@@ -1,12 +1,11 @@
 #include "cart/CartBoard32K.h"
 
 #include "cart/BoardImage.h"
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
 // Devices named by the header's type byte.
@@ -17,6 +16,7 @@ constexpr u8 mTYPE_EXRAM_A8 = 0x80;
 } // namespace
 
 CartBoard32K::CartBoard32K() {
+    cartPokey = &pokey;
     std::memset(rom, 0xFF, sizeof rom);
     fillPowerOnPattern(exram, sizeof exram);
 }
@@ -38,7 +38,7 @@ bool CartBoard32K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
     case mTYPE_NONE: return true;
     case mTYPE_EXRAM: enableExram(mEXRAM_SIZE - 1, false); return true;
     case mTYPE_EXRAM_A8: enableExram(mEXRAM_SIZE - 1, true); return true;
-    case mTYPE_POKEY: return addPokey();
+    case mTYPE_POKEY: return pokey.create();
     default: return false; // RAM and POKEY together, or a device this board does not carry
     }
 }
@@ -59,30 +59,22 @@ void CartBoard32K::enableExram(u32 mask, bool a8) {
     exramA8 = a8;
 }
 
-bool CartBoard32K::addPokey() {
-    pokey.reset(new (std::nothrow) Pokey);
-    if (pokey && !pokey->isValid()) pokey.reset(); // a chip without its queue is unusable
-    pokeyEnabled = pokey != nullptr;
-    return pokeyEnabled;
-}
-
 void CartBoard32K::unload() {
-    pokeyEnabled = false;
-    pokey.reset();
+    pokey.destroy();
 }
 
 void CartBoard32K::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
-    if (pokeyEnabled) pokey->render(block, frameRate, frameCount, paused);
+    pokey.render(block, frameRate, frameCount, paused);
 }
 
 void CartBoard32K::reset() {
-    if (pokeyEnabled) pokey->reset();
+    pokey.reset();
     fillPowerOnPattern(exram, sizeof exram);
 }
 
 void CartBoard32K::clock(u32 masterClocks, u32 ticks) {
     (void)ticks;
-    if (pokeyEnabled) pokey->clock(masterClocks);
+    pokey.clock(masterClocks);
 }
 
 u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
@@ -90,7 +82,7 @@ u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
     if (address >= 0x8000) return rom[address & 0x7FFF];
     if (address >= 0x4000) {
         if (exramEnabled) return exram[exramIndex(address)];
-        if (pokeyEnabled) return pokey->readRegister(address, busValue);
+        if (pokey.isPresent()) return pokey.read(address, busValue);
     }
     return busValue;
 }
@@ -99,14 +91,14 @@ void CartBoard32K::write(u16 address, u8 value) {
     if (address < 0x4000 || address >= 0x8000) return;
     if (exramEnabled)
         exram[exramIndex(address)] = value;
-    else if (pokeyEnabled)
-        pokey->writeRegister(address, value);
+    else if (pokey.isPresent())
+        pokey.write(address, value);
 }
 
 bool CartBoard32K::saveState(std::FILE* file) {
     if (!writeChunkTag("32K", file)) return false;
     if (exramEnabled) return std::fwrite(exram, 1, sizeof exram, file) == sizeof exram;
-    if (pokeyEnabled) return pokey->saveState(file);
+    return pokey.saveState(file);
     return true;
 }
 
@@ -118,6 +110,6 @@ bool CartBoard32K::loadState(std::FILE* file) {
         std::memcpy(exram, record, sizeof exram);
         return true;
     }
-    if (pokeyEnabled) return pokey->loadState(file);
+    return pokey.loadState(file);
     return true;
 }

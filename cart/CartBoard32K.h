@@ -3,9 +3,7 @@
 #pragma once
 
 #include "cart/CartBoard.h"
-#include "sound/Pokey.h"
-
-#include <memory>
+#include "cart/CartPokey.h"
 
 class CartBoard32K : public CartBoard {
 public:
@@ -35,13 +33,11 @@ private:
         return cell & exramMask;
     }
     void enableExram(u32 mask, bool a8);
-    bool addPokey();
 
     u8 rom[mROM_SIZE];
     u8 exram[mEXRAM_SIZE];
     u32 exramMask = mEXRAM_SIZE - 1;
     bool exramEnabled = false;
     bool exramA8 = false;
-    std::unique_ptr<Pokey> pokey;
-    bool pokeyEnabled = false;
+    CartPokey pokey;
 };

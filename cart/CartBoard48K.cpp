@@ -1,7 +1,7 @@
 #include "cart/CartBoard48K.h"
 
 #include "cart/BoardImage.h"
-#include "core/ChunkTag.h"
+#include "common/ChunkTag.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "cart/CartBoardAbsolute.h"
 
 #include "cart/BoardImage.h"
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "cart/CartBoardEmpty.h"
 
-#include "core/ChunkTag.h"
+#include "common/ChunkTag.h"
 
 bool CartBoardEmpty::loadCdf(const char* folder, std::FILE* cdf) {
     (void)folder;

@@ -1,8 +1,8 @@
 #include "cart/CartBoardSuper.h"
 
 #include "cart/BoardImage.h"
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +17,7 @@ constexpr u8 mTYPE_EXROM = 0x0A;
 } // namespace
 
 CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
+    cartPokey = &pokey;
     // Until an image is loaded every bank reads 0xFF.
     if (rom) {
         std::memset(rom.get(), 0xFF, mAREA_SIZE);
@@ -53,13 +54,6 @@ void CartBoardSuper::makeExfixCopy() {
     std::memcpy(area, rom.get() + storedOffset(secondToLast * mAREA_SIZE), mAREA_SIZE);
 }
 
-bool CartBoardSuper::addPokey() {
-    pokey.reset(new (std::nothrow) Pokey);
-    if (pokey && !pokey->isValid()) pokey.reset(); // a chip without its queue is unusable
-    pokeyEnabled = pokey != nullptr;
-    return pokeyEnabled;
-}
-
 bool CartBoardSuper::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
     copyHeaderTitle(name, header);
     switch (header[mHEADER_DEVICE]) {
@@ -80,7 +74,7 @@ bool CartBoardSuper::loadA78(std::FILE* file, const u8 header[128], u32 romSize)
         break;
     case mTYPE_POKEY:
         deviceKind = mDEVICE_POKEY;
-        if (!addPokey()) return false;
+        if (!pokey.create()) return false;
         break;
     default: return false;
     }
@@ -101,24 +95,23 @@ bool CartBoardSuper::loadBin(std::FILE* file) {
 }
 
 void CartBoardSuper::unload() {
-    pokeyEnabled = false;
-    pokey.reset();
+    pokey.destroy();
 }
 
 void CartBoardSuper::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
-    if (pokeyEnabled) pokey->render(block, frameRate, frameCount, paused);
+    pokey.render(block, frameRate, frameCount, paused);
 }
 
 void CartBoardSuper::reset() {
     bank = 0;
     bankOffset = bankBase = 0;
-    if (pokeyEnabled) pokey->reset();
+    pokey.reset();
     if (areaWritable) fillPowerOnPattern(area, sizeof area);
 }
 
 void CartBoardSuper::clock(u32 masterClocks, u32 ticks) {
     (void)ticks;
-    if (pokeyEnabled) pokey->clock(masterClocks);
+    pokey.clock(masterClocks);
 }
 
 u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
@@ -126,7 +119,7 @@ u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
     if (address >= 0x8000)
         return rom[(address < 0xC000 ? bankBase : fixedBase) + (address & 0x3FFF)];
     if (address >= 0x4000) {
-        if (pokeyEnabled) return pokey->readRegister(address, busValue);
+        if (pokey.isPresent()) return pokey.read(address, busValue);
         if (areaEnabled) return area[address & exramMask];
     }
     return busValue;
@@ -139,8 +132,8 @@ void CartBoardSuper::write(u16 address, u8 value) {
         bankOffset = value * mAREA_SIZE;
         bankBase = storedOffset(bankOffset);
     } else if (address >= 0x4000) {
-        if (pokeyEnabled)
-            pokey->writeRegister(address, value);
+        if (pokey.isPresent())
+            pokey.write(address, value);
         else if (areaEnabled && areaWritable)
             area[address & exramMask] = value;
     }
@@ -156,7 +149,7 @@ bool CartBoardSuper::saveState(std::FILE* file) {
     w.put32(fixedOffset);
     if (!w.complete() || !saveChunk(file, "SUPER", record, sizeof record)) return false;
     if (areaEnabled && areaWritable) return std::fwrite(area, 1, sizeof area, file) == sizeof area;
-    if (pokeyEnabled) return pokey->saveState(file);
+    return pokey.saveState(file);
     return true;
 }
 
@@ -177,7 +170,7 @@ bool CartBoardSuper::loadState(std::FILE* file) {
         u8 ram[mAREA_SIZE];
         if (!readImage(file, ram, sizeof ram)) return false;
         std::memcpy(area, ram, sizeof area);
-    } else if (pokeyEnabled && !pokey->loadState(file)) {
+    } else if (!pokey.loadState(file)) {
         return false;
     }
     bank = newBank;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cart/CartBoard.h"
-#include "sound/Pokey.h"
+#include "cart/CartPokey.h"
 
 #include <memory>
 
@@ -43,7 +43,6 @@ private:
     u32 storedOffset(u32 offset) const { return offset & romMask; }
     bool loadRom(std::FILE* file, u32 size);
     void makeExfixCopy();
-    bool addPokey();
 
     u32 deviceKind = mDEVICE_NONE;
     // The ROM repeats over all 256 banks with the image's period, so only one period (and
@@ -60,6 +59,5 @@ private:
     u32 bankOffset = 0;
     u32 fixedBase = 0; ///< `fixedOffset` in the stored ROM
     u32 bankBase = 0;  ///< `bankOffset` in the stored ROM
-    std::unique_ptr<Pokey> pokey;
-    bool pokeyEnabled = false;
+    CartPokey pokey;
 };

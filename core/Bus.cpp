@@ -1,7 +1,7 @@
 #include "core/Bus.h"
 
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "cart/CartBoard.h"
+#include "common/Types.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
-#include "core/Types.h"
 #include "sound/Tia.h"
 #include "sound/XBoard.h"
 

@@ -1,6 +1,5 @@
 #include "core/Console.h"
 
-#include "core/ClockRates.h"
 #include "sound/SoundHost.h"
 
 #include <algorithm>
@@ -18,9 +17,7 @@ constexpr u32 mFRAME_END_LINE = 5;
 constexpr u32 mPEN_LIT_CLOCKS = 132;
 } // namespace
 
-std::atomic<Tia*> Console::audioTia{nullptr};
-std::atomic<XBoard*> Console::audioXBoard{nullptr};
-std::atomic<CartBoard*> Console::audioBoard{nullptr};
+std::atomic<Console*> Console::audioConsole{nullptr};
 
 Console::Console()
     : bus(std::make_unique<Bus>()), sally(std::make_unique<Sally>()),
@@ -28,19 +25,21 @@ Console::Console()
       riot(std::make_unique<Riot>()), xboard(std::make_unique<XBoard>()),
       frameBuffer(std::make_unique<u8[]>(mFRAME_BUFFER_SIZE)), sampleBank(mEMPTY_SAMPLE_BANK),
       instrumentBank(mEMPTY_INSTRUMENT_BANK) {
-    clockRates = mCLOCKS_NTSC;
-    audioTia = tia.get();
-    audioXBoard = xboard.get();
-    audioBoard = nullptr;
+    tia->attachClock(&clockRates);
+    xboard->attachClock(&clockRates);
     bus->attach(maria.get(), tia.get(), riot.get(), xboard.get());
     sally->attachBus(bus.get());
     maria->attach(bus.get(), sally.get(), frameBuffer.get());
     reset();
+    audioConsole.store(this, std::memory_order_release);
 }
 
 Console::~Console() {
-    audioTia = nullptr;
-    audioXBoard = nullptr;
+    {
+        SoundLockGuard lock;
+        Console* self = this;
+        audioConsole.compare_exchange_strong(self, nullptr);
+    }
     emptyConsole();
     // The chips go in reverse order of creation, the bus last: the member order does this.
 }
@@ -60,11 +59,11 @@ void Console::reset() {
 }
 
 int Console::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
-    if (Tia* t = audioTia.load(std::memory_order_acquire))
-        t->render(block, frameRate, frameCount, paused);
-    if (XBoard* x = audioXBoard.load(std::memory_order_acquire))
-        x->render(block, frameRate, frameCount, paused);
-    if (CartBoard* b = audioBoard.load(std::memory_order_acquire))
+    Console* console = audioConsole.load(std::memory_order_acquire);
+    if (console == nullptr) return -1;
+    console->tia->render(block, frameRate, frameCount, paused);
+    console->xboard->render(block, frameRate, frameCount, paused);
+    if (CartBoard* b = console->audioBoard.load(std::memory_order_acquire))
         b->renderAudio(block, frameRate, frameCount, paused);
     return -1;
 }
@@ -84,7 +83,10 @@ std::size_t Console::getInstrumentBankSize() const {
 void Console::setRegion(u8 p) {
     if (p == pal) return;
     pal = p;
-    clockRates = pal ? mCLOCKS_PAL : mCLOCKS_NTSC;
+    {
+        SoundLockGuard lock; // the sound thread reads the record while it renders
+        clockRates = pal ? mCLOCKS_PAL : mCLOCKS_NTSC;
+    }
     maria->setRegion(pal);
     reset();
 }
@@ -238,7 +240,10 @@ bool Console::loadBios(std::FILE* file) {
 
 void Console::emptyConsole() {
     loaded = false;
-    audioBoard = nullptr;
+    {
+        SoundLockGuard lock; // no block may be mixing the board when it goes
+        audioBoard = nullptr;
+    }
     if (bus->hasCart()) {
         bus->detachCart();
         board->unload();
@@ -257,10 +262,11 @@ bool Console::insertBoard(std::unique_ptr<CartBoard> newBoard, bool connectChips
     emptyConsole();
     if (newBoard && bus->attachCart(newBoard.get())) {
         board = std::move(newBoard);
+        board->attachClock(&clockRates);
         if (connectChips) {
             board->connect(sally.get(), maria.get());
             board->getSoundBanks(&sampleBank, &instrumentBank);
-            audioBoard = board.get();
+            audioBoard.store(board.get(), std::memory_order_release);
         }
         loaded = true;
     }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "cart/CartBoard.h"
+#include "common/ClockRates.h"
+#include "common/Types.h"
 #include "core/Bus.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "core/Sally.h"
-#include "core/Types.h"
 #include "sound/Tia.h"
 #include "sound/XBoard.h"
 
@@ -55,14 +56,25 @@ public:
 
     /// Power cycle; the cartridge stays inserted.
     void reset();
-    /// Render callback for the sound output: the TIA, the expansion module and the board add
-    /// their sound into the block. Runs on the sound thread.
+    /// Render callback for the sound output: the TIA, the expansion module and the board of
+    /// the console that holds the sound registration add their sound into the block. Runs on
+    /// the sound thread, under the sound lock.
+    ///
+    /// The registration is one per process, because the callback carries no context: the
+    /// newest console takes it at construction, and only the console holding it clears it, at
+    /// destruction (under the sound lock, so no block is being rendered from it then).
+    /// Replacing a console by a new one therefore leaves the new one heard.
     static int renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused);
     /// Registers renderAudio with the sound output (after every successful start of it).
     void registerAudio();
-    /// Selects NTSC (0) or PAL (any other value) and resets when the region changes.
+    /// True while this console's sound is the one the render callback mixes.
+    bool holdsAudio() const { return audioConsole.load() == this; }
+    /// Selects NTSC (0) or PAL (any other value) and resets when the region changes. The
+    /// clock record changes under the sound lock, so the sound output may stay open.
     void setRegion(u8 pal);
     u8 getRegion() const { return pal; }
+    /// This console's clock record, handed to every sound chip it owns or inserts.
+    const ClockRates_s& getClockRates() const { return clockRates; }
     /// Latches the front end's input words into port and pin levels (once per frame).
     void setInputs(u32 switches, u32 player1, u32 player2);
     /// Aims both light pens at display coordinates.
@@ -78,11 +90,9 @@ public:
     const char* getTitle() const;
     bool loadBios(std::FILE* file);
 
-    /// Loads an ".a78" image (the file open at its start). Any previous cartridge is removed
-    /// first; the machine is power-cycled either way. True when a board is attached.
-    bool loadA78(std::FILE* file);
-    /// Loads a raw ROM image, choosing the board by its length alone.
-    bool loadBin(std::FILE* file);
+    // The loaders of the file formats (media/) remove the cartridge, build the new board and
+    // hand it to insertBoard.
+
     /// Removes the current cartridge and power-cycles the machine.
     void closeCart();
     /// Completes a load: connects the board (fully for image and descriptor loads, which may
@@ -129,6 +139,7 @@ private:
     u32 frameCount = 0;
     u32 lineCount = 0;
     u32 control = 0x8080;
+    ClockRates_s clockRates = mCLOCKS_NTSC;
     std::unique_ptr<Bus> bus;
     std::unique_ptr<Sally> sally;
     std::unique_ptr<Maria> maria;
@@ -140,8 +151,10 @@ private:
     const u8* sampleBank;
     const u8* instrumentBank;
 
-    // What the sound thread's render callback mixes.
-    static std::atomic<Tia*> audioTia;
-    static std::atomic<XBoard*> audioXBoard;
-    static std::atomic<CartBoard*> audioBoard;
+    /// The board the render callback mixes: set by a connected insertion, cleared under the
+    /// sound lock before the board is removed.
+    std::atomic<CartBoard*> audioBoard{nullptr};
+
+    /// The console whose sound the render callback mixes.
+    static std::atomic<Console*> audioConsole;
 };

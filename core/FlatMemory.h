@@ -2,7 +2,7 @@
 // in tools, tests and benchmarks.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <cstddef>
 #include <cstring>

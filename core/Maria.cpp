@@ -1,7 +1,7 @@
 #include "core/Maria.h"
 
+#include "common/Record.h"
 #include "core/Bus.h"
-#include "core/Record.h"
 #include "core/Sally.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // line's clock advances; endLine swaps the two.
 #pragma once
 
-#include "core/SallyFwd.h"
-#include "core/Types.h"
+#include "common/SallyFwd.h"
+#include "common/Types.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "core/Riot.h"
 
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 
 Riot::Riot() {
     reset();

@@ -3,7 +3,7 @@
 // console switches.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <cstdio>
 

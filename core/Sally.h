@@ -13,8 +13,8 @@
 // SallyCore.inl) so that the opcode switch inlines against the memory type.
 #pragma once
 
-#include "core/Record.h"
-#include "core/Types.h"
+#include "common/Record.h"
+#include "common/Types.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The 17 input actions and the bits of the input words that they set.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <string_view>
 

@@ -1,16 +1,11 @@
-// Loading ".a78" images (a 128-byte header, then the ROM) and raw ROM images: the board is
-// chosen from the header or from the image's length.
+#include "media/ImageLoader.h"
+
 #include "cart/BoardImage.h"
-#include "cart/CartBoard32K.h"
-#include "cart/CartBoard48K.h"
-#include "cart/CartBoardAbsolute.h"
-#include "cart/CartBoardActivision.h"
-#include "cart/CartBoardSuper.h"
+#include "cart/BoardTable.h"
 #include "core/Console.h"
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -22,37 +17,6 @@ constexpr std::size_t mROM_SIZE_OFFSET = 49;
 constexpr std::size_t mTYPE_HIGH = 53;
 // Bits 4-6 of the low type byte are cleared before any board reads the byte.
 constexpr u8 mTYPE_LOW_MASK = 0x8F;
-constexpr u8 mTYPE_BANKED = 0x02;
-
-constexpr u32 mPLAIN_SIZE = 32768;
-constexpr u32 mLARGE_SIZE = 49152;
-
-template <typename Board> std::unique_ptr<CartBoard> makeBoard() {
-    return std::unique_ptr<CartBoard>(new (std::nothrow) Board);
-}
-
-/// The board an image header names, or null when it names none.
-std::unique_ptr<CartBoard> chooseImageBoard(const u8* header, u32 romSize) {
-    switch (header[mTYPE_HIGH]) {
-    case 0: break;
-    case 1: return makeBoard<CartBoardActivision>();
-    case 2: return makeBoard<CartBoardAbsolute>();
-    default: return nullptr;
-    }
-    if (header[mHEADER_DEVICE] & mTYPE_BANKED) return makeBoard<CartBoardSuper>();
-    if (romSize == mLARGE_SIZE) return makeBoard<CartBoard48K>();
-    if (romSize <= mPLAIN_SIZE) return makeBoard<CartBoard32K>();
-    return nullptr;
-}
-
-/// The board a raw image of this length needs, or null when none fits it.
-std::unique_ptr<CartBoard> chooseRawBoard(long length) {
-    if (length <= 0) return nullptr;
-    if (length <= static_cast<long>(mPLAIN_SIZE)) return makeBoard<CartBoard32K>();
-    if (length == static_cast<long>(mLARGE_SIZE)) return makeBoard<CartBoard48K>();
-    if (length > static_cast<long>(mLARGE_SIZE)) return makeBoard<CartBoardSuper>();
-    return nullptr;
-}
 
 bool readHeader(std::FILE* file, u8* header) {
     if (file == nullptr || std::fread(header, 1, mHEADER_SIZE, file) != mHEADER_SIZE) return false;
@@ -74,7 +38,8 @@ std::unique_ptr<CartBoard> loadImageBoard(std::FILE* file) {
     const u32 romSize = headerRomSize(header);
     if (romSize == 0) return nullptr;
     header[mHEADER_DEVICE] &= mTYPE_LOW_MASK;
-    std::unique_ptr<CartBoard> board = chooseImageBoard(header, romSize);
+    std::unique_ptr<CartBoard> board =
+        makeBoard(imageBoardLine(header[mTYPE_HIGH], header[mHEADER_DEVICE], romSize));
     if (board && !board->loadA78(file, header, romSize)) {
         board->unload();
         board.reset();
@@ -85,7 +50,7 @@ std::unique_ptr<CartBoard> loadImageBoard(std::FILE* file) {
 /// Chooses a raw image's board by the image's length and lets it read the ROM.
 std::unique_ptr<CartBoard> loadRawBoard(std::FILE* file) {
     if (file == nullptr) return nullptr;
-    std::unique_ptr<CartBoard> board = chooseRawBoard(measureImage(file));
+    std::unique_ptr<CartBoard> board = makeBoard(rawBoardLine(measureImage(file)));
     if (board && !board->loadBin(file)) {
         board->unload();
         board.reset();
@@ -95,19 +60,12 @@ std::unique_ptr<CartBoard> loadRawBoard(std::FILE* file) {
 
 } // namespace
 
-bool Console::loadA78(std::FILE* file) {
-    closeCart();
-    if (std::unique_ptr<CartBoard> newBoard = loadImageBoard(file))
-        return insertBoard(std::move(newBoard), true);
-    reset();
-    return bus->hasCart();
+bool loadA78(Console& console, std::FILE* file) {
+    console.closeCart();
+    return console.insertBoard(loadImageBoard(file), true);
 }
 
-bool Console::loadBin(std::FILE* file) {
-    closeCart();
-    // A raw image carries no interrupting or sound device: its board is not connected.
-    if (std::unique_ptr<CartBoard> newBoard = loadRawBoard(file))
-        return insertBoard(std::move(newBoard), false);
-    reset();
-    return bus->hasCart();
+bool loadBin(Console& console, std::FILE* file) {
+    console.closeCart();
+    return console.insertBoard(loadRawBoard(file), false);
 }

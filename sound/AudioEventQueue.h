@@ -6,7 +6,7 @@
 // setMaxLag are made under the sound lock, which the consumer also holds.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <atomic>
 #include <memory>

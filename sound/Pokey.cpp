@@ -1,7 +1,6 @@
 #include "sound/Pokey.h"
 
-#include "core/ClockRates.h"
-#include "core/Record.h"
+#include "common/Record.h"
 #include "sound/Waveforms.h"
 
 #include <algorithm>
@@ -32,8 +31,13 @@ void Pokey::reset() {
     randomTicksDue = 0;
     tickRemainder = 0;
     SoundLockGuard lock;
-    stream.configure();
+    stream.configure(*clockRates);
     restartSound();
+}
+
+void Pokey::attachClock(const ClockRates_s* rates) {
+    SoundLockGuard lock;
+    clockRates = rates != nullptr ? rates : &mCLOCKS_NTSC;
 }
 
 void Pokey::restartSound() {
@@ -103,8 +107,8 @@ u8 Pokey::getRegister(u16 address) const {
 
 void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
     if (sampleRate == 0) return;
-    const u64 step = (static_cast<u64>(clockRates.masterHz >> 2) << 32) / sampleRate;
-    const u64 period = RegisterStream::samplePeriod(sampleRate);
+    const u64 step = (static_cast<u64>(clockRates->masterHz >> 2) << 32) / sampleRate;
+    const u64 period = RegisterStream::samplePeriod(*clockRates, sampleRate);
     u16* out = static_cast<u16*>(buffer);
     for (unsigned i = 0; i < count; ++i) {
         const u64 end = stream.sampleEnd(period);

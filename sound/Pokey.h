@@ -4,7 +4,8 @@
 // 1.79 MHz rate on the sound thread.
 #pragma once
 
-#include "core/Types.h"
+#include "common/ClockRates.h"
+#include "common/Types.h"
 #include "sound/RegisterStream.h"
 
 #include <cstddef>
@@ -18,6 +19,10 @@ public:
     Pokey();
 
     void reset();
+    /// Reads the clocks from this record from now on (the console's own, whose address stays
+    /// valid while the chip lives); null goes back to the built-in NTSC rates. Takes the sound
+    /// lock; the chip's next reset applies the rates to its event queue.
+    void attachClock(const ClockRates_s* rates);
     /// Advances emulated time by whole Maria clocks (four make one chip tick).
     void clock(u32 masterClocks) {
         stream.clock(masterClocks);
@@ -88,6 +93,7 @@ private:
     u8 audf[4] = {};
     u8 audctl = 0;
     RegisterStream stream;
+    const ClockRates_s* clockRates = &mCLOCKS_NTSC;
 
     // Sound side.
     Channel channels[4] = {};

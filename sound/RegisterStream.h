@@ -3,8 +3,8 @@
 // emulated second.
 #pragma once
 
-#include "core/ClockRates.h"
-#include "core/Types.h"
+#include "common/ClockRates.h"
+#include "common/Types.h"
 #include "sound/AudioEventQueue.h"
 #include "sound/SoundHost.h"
 
@@ -42,9 +42,9 @@ public:
     }
     /// Takes the region's rates and lets synthesis lag at most two frames. Call under the
     /// sound lock.
-    void configure() {
-        flushPeriod = (static_cast<u64>(clockRates.pacedHz) << 32) / 240;
-        queue.setMaxLag(static_cast<u64>(2) * clockRates.frameClocks << 32);
+    void configure(const ClockRates_s& rates) {
+        flushPeriod = (static_cast<u64>(rates.pacedHz) << 32) / 240;
+        queue.setMaxLag(static_cast<u64>(2) * rates.frameClocks << 32);
     }
     /// Drops every queued write and starts time again at 0. Call under the sound lock.
     void restart() {
@@ -56,8 +56,8 @@ public:
     bool isValid() const { return queue.isValid(); }
 
     /// Sound thread: one output sample's length in 32.32 Maria clocks.
-    static u64 samplePeriod(unsigned sampleRate) {
-        return (static_cast<u64>(clockRates.pacedHz) << 32) / sampleRate;
+    static u64 samplePeriod(const ClockRates_s& rates, unsigned sampleRate) {
+        return (static_cast<u64>(rates.pacedHz) << 32) / sampleRate;
     }
     /// Sound thread: the end of the sample that starts now.
     u64 sampleEnd(u64 period) const { return queue.getTime() + period; }

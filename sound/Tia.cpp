@@ -1,7 +1,6 @@
 #include "sound/Tia.h"
 
-#include "core/ClockRates.h"
-#include "core/Record.h"
+#include "common/Record.h"
 #include "sound/SoundHost.h"
 #include "sound/Waveforms.h"
 
@@ -21,8 +20,13 @@ void Tia::reset() {
     dumpPorts = latchMode = controlBit = vsyncBit = vblankBit5 = false;
     for (int c = 0; c < 2; ++c) audc[c] = audf[c] = audv[c] = 0;
     SoundLockGuard lock;
-    stream.configure();
+    stream.configure(*clockRates);
     restartSound();
+}
+
+void Tia::attachClock(const ClockRates_s* rates) {
+    SoundLockGuard lock;
+    clockRates = rates != nullptr ? rates : &mCLOCKS_NTSC;
 }
 
 void Tia::restartSound() {
@@ -99,9 +103,9 @@ u8 Tia::getInputs() const {
 void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) {
     if (sampleRate == 0) return;
     // The channels tick at the master clock / 228 (31399 Hz NTSC); both steps are 32.32.
-    const u64 audioClock = clockRates.masterHz / 228;
+    const u64 audioClock = clockRates->masterHz / 228;
     const u64 step = (audioClock << 32) / sampleRate;
-    const u64 period = RegisterStream::samplePeriod(sampleRate);
+    const u64 period = RegisterStream::samplePeriod(*clockRates, sampleRate);
     u16* out = static_cast<u16*>(buffer);
     for (unsigned i = 0; i < count; ++i) {
         const u64 end = stream.sampleEnd(period);

@@ -5,7 +5,8 @@
 // its progress 240 times per emulated second.
 #pragma once
 
-#include "core/Types.h"
+#include "common/ClockRates.h"
+#include "common/Types.h"
 #include "sound/RegisterStream.h"
 
 #include <cstdio>
@@ -15,6 +16,10 @@ public:
     Tia();
 
     void reset();
+    /// Reads the clocks from this record from now on (the console's own, whose address stays
+    /// valid while the chip lives); null goes back to the built-in NTSC rates. Takes the sound
+    /// lock; the chip's next reset applies the rates to its event queue.
+    void attachClock(const ClockRates_s* rates);
     /// Bit 3 of the console's input-control latch; stored and saved only.
     void setControlBit(bool value) { controlBit = value; }
     u8 readRegister(u16 address, u8 busValue) const;
@@ -63,4 +68,5 @@ private:
     u8 audv[2] = {};
     Channel channels[2] = {};
     RegisterStream stream;
+    const ClockRates_s* clockRates = &mCLOCKS_NTSC;
 };

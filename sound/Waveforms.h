@@ -3,7 +3,7 @@
 // the output differs from the entry before it (cyclically).
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "sound/XBoard.h"
 
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 
 #include <cstring>
 #include <new>

@@ -6,7 +6,7 @@
 // nothing at all while the module is not plugged in.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "sound/Pokey.h"
 
 #include <atomic>
@@ -20,6 +20,10 @@ public:
     XBoard();
 
     void reset();
+    /// Hands the module's POKEY the console's clock record.
+    void attachClock(const ClockRates_s* rates) {
+        if (pokey) pokey->attachClock(rates);
+    }
     /// Plugs the module in or out; refused when the module has no sound chip.
     bool setPresent(bool value);
     bool isPresent() const { return present; }

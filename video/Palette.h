@@ -2,7 +2,7 @@
 // luminance ramp and a YIQ-style chroma wheel.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 /// The five user adjustments, each from 0 to 1.
 struct ColorAdjustments_s {

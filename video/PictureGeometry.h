@@ -3,7 +3,7 @@
 // that rectangle goes in a window.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 enum class Aspect_e : int { Television = 0, SquarePixels = 1, Stretch = 2 };
 

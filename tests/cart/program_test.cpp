@@ -1,6 +1,7 @@
 // Bank switching and expansion RAM driven by small 6502 programs running on the console, the
 // cartridges loaded from images as a user would load them.
 #include "core/Console.h"
+#include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
 
 #include <cstdlib>
@@ -30,7 +31,7 @@ std::vector<u8> cartridge(u32 romSize, u8 typeHigh, u8 typeLow, const Program& p
 std::vector<u8> runCartridge(const std::vector<u8>& image, std::size_t resultBytes) {
     Console console;
     auto file = fileHolding(image);
-    EXPECT_TRUE(console.loadA78(file->get()));
+    EXPECT_TRUE(loadA78(console, file->get()));
     console.runFrame();
     console.runFrame();
     std::vector<u8> ram;
@@ -150,7 +151,7 @@ TEST(CartProgram, CartridgePokeyIsHeardThroughTheConsole) {
     const auto loudness = [&](u8 type, u32 romOffset, u16 address) {
         Console console;
         auto file = fileHolding(cartridge(0x8000, 0, type, {romOffset, address, code}, 0x7FFC, 0));
-        EXPECT_TRUE(console.loadA78(file->get()));
+        EXPECT_TRUE(loadA78(console, file->get()));
         for (int frame = 0; frame < 4; ++frame) console.runFrame();
         long sum = 0;
         for (int block = 0; block < 20; ++block) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cart/CartBoard.h"
-#include "core/Record.h"
+#include "common/Record.h"
 
 #include <cstring>
 #include <vector>

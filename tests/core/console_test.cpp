@@ -1,4 +1,4 @@
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 #include "tests/core/ConsoleFixture.h"
 
 #include <algorithm>
@@ -119,12 +119,12 @@ TEST_F(ConsoleTest, RegionChangeResetsOnlyWhenItChanges) {
     console->runFrame();
     console->setRegion(1);
     EXPECT_EQ(console->getFrameCount(), 0u);
-    EXPECT_EQ(clockRates.frameClocks, 142102u);
+    EXPECT_EQ(console->getClockRates().frameClocks, 142102u);
     console->runFrame();
     console->setRegion(1);
     EXPECT_EQ(console->getFrameCount(), 1u);
     console->setRegion(0);
-    EXPECT_EQ(clockRates.masterHz, 7159090u);
+    EXPECT_EQ(console->getClockRates().masterHz, 7159090u);
 }
 
 TEST_F(ConsoleTest, ResetClearsCountersAndStartsWithTheResetSequence) {

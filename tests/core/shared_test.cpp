@@ -1,6 +1,6 @@
-#include "core/ChunkTag.h"
-#include "core/Memory.h"
-#include "core/Record.h"
+#include "common/ChunkTag.h"
+#include "common/Memory.h"
+#include "common/Record.h"
 #include "tests/core/ConsoleFixture.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 // Loading ".a78" images and raw ROM images into the console: header checks, the choice of
 // board, and the replacement of the previous cartridge.
 #include "core/Console.h"
+#include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
 
 #include <functional>
@@ -66,11 +67,11 @@ TEST(ImageLoader, RefusesDamagedOrUnsupportedImages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto file = fileHolding(c.image);
-        EXPECT_FALSE(console.loadA78(file->get()));
+        EXPECT_FALSE(loadA78(console, file->get()));
         EXPECT_FALSE(console.isLoaded());
         EXPECT_STREQ(console.getTitle(), mNO_CART);
     }
-    EXPECT_FALSE(console.loadA78(nullptr));
+    EXPECT_FALSE(loadA78(console, nullptr));
 }
 
 TEST(ImageLoader, ChoosesTheBoardTheHeaderNames) {
@@ -121,7 +122,7 @@ TEST(ImageLoader, ChoosesTheBoardTheHeaderNames) {
         Console console;
         auto file = fileHolding(
             imageFile(imageHeader(c.romSize, c.high, c.low, "Probe"), markedRom(c.romSize)));
-        ASSERT_TRUE(console.loadA78(file->get()));
+        ASSERT_TRUE(loadA78(console, file->get()));
         EXPECT_TRUE(console.isLoaded());
         EXPECT_STREQ(console.getTitle(), "Probe");
         for (auto [address, value] : c.writes) console.getBus().write(address, value);
@@ -152,21 +153,21 @@ TEST(ImageLoader, RawImagesAreChosenByLength) {
         SCOPED_TRACE(c.length);
         Console console;
         auto file = fileHolding(markedRom(c.length));
-        EXPECT_EQ(console.loadBin(file->get()), c.title != nullptr);
+        EXPECT_EQ(loadBin(console, file->get()), c.title != nullptr);
         EXPECT_EQ(console.isLoaded(), c.title != nullptr);
         EXPECT_STREQ(console.getTitle(), c.title ? c.title : mNO_CART);
         for (const Probe& p : c.probes)
             EXPECT_EQ(peek(console, p.address), expected(p)) << std::hex << "$" << p.address;
     }
     Console console;
-    EXPECT_FALSE(console.loadBin(nullptr));
+    EXPECT_FALSE(loadBin(console, nullptr));
 }
 
 TEST(ImageLoader, TitleIsCutAfterThirtyTwoCharacters) {
     Console console;
     auto file = fileHolding(imageFile(
         imageHeader(0x8000, 0, 0, "A Title Of Exactly Thirty-Two Ch+more"), markedRom(0x8000)));
-    ASSERT_TRUE(console.loadA78(file->get()));
+    ASSERT_TRUE(loadA78(console, file->get()));
     EXPECT_STREQ(console.getTitle(), "A Title Of Exactly Thirty-Two Ch");
 }
 
@@ -178,10 +179,10 @@ TEST(ImageLoader, EveryLoadReplacesTheCartridgeAndResets) {
         bool loads;
     };
     const auto a78 = [](std::vector<u8> image) {
-        return [image](Console& c) { return c.loadA78(fileHolding(image)->get()); };
+        return [image](Console& c) { return loadA78(c, fileHolding(image)->get()); };
     };
     const auto bin = [](u32 length) {
-        return [length](Console& c) { return c.loadBin(fileHolding(markedRom(length))->get()); };
+        return [length](Console& c) { return loadBin(c, fileHolding(markedRom(length))->get()); };
     };
     const Step steps[] = {
         {"image", a78(imageFile(imageHeader(0x8000, 0, 0), markedRom(0x8000))), true},
@@ -222,7 +223,7 @@ TEST(ImageLoader, LoadedCartridgesRun) {
     rom[0xFFD] = 0x80;
     Console console;
     auto file = fileHolding(rom);
-    ASSERT_TRUE(console.loadBin(file->get()));
+    ASSERT_TRUE(loadBin(console, file->get()));
     const u8 before = peek(console, 0x2000);
     console.runFrame();
     EXPECT_NE(peek(console, 0x2000), before);

@@ -1,4 +1,4 @@
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 #include "sound/Pokey.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@ constexpr double mCHIP_HZ = 7159090 / 4;
 
 /// Emulates NTSC frames of a POKEY and renders 800 host frames after each one.
 struct PokeyRun {
-    PokeyRun() { clockRates = mCLOCKS_NTSC; }
 
     void emulate(u32 masterClocks) {
         for (u32 done = 0; done < masterClocks; done += 100)

@@ -1,4 +1,4 @@
-#include "core/ClockRates.h"
+#include "common/ClockRates.h"
 #include "sound/Tia.h"
 #include "sound/Waveforms.h"
 
@@ -27,7 +27,6 @@ TEST(Waveforms, PolynomialCountersStartAtAllOnes) {
 /// Emulates `frames` NTSC frames of a TIA, rendering 800 host frames after each one.
 class TiaRun {
 public:
-    TiaRun() { clockRates = mCLOCKS_NTSC; }
 
     void emulate(u32 masterClocks) {
         // As the console does: many small steps, so the chip publishes as it goes.

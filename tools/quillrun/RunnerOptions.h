@@ -1,7 +1,7 @@
 // The headless runner's command line.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "video/PictureGeometry.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Writes the console's frame buffer as a PNG picture in the display geometry.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "video/PictureGeometry.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "host/InputActions.h"
 #include "host/Messages.h"
 #include "hostmix/hostmix.h"
+#include "media/ImageLoader.h"
 #include "sound/SoundHost.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
@@ -43,14 +44,14 @@ int loadCartridge(Console& console, const std::string& path) {
     if (ext == ".cdf") return failure; // descriptor files are not supported yet
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) return failure;
-    const bool ok = ext == ".a78" ? console.loadA78(file.get()) : console.loadBin(file.get());
+    const bool ok = ext == ".a78" ? loadA78(console, file.get()) : loadBin(console, file.get());
     return ok ? 0 : failure;
 }
 
 bool loadDemo(Console& console) {
     const DemoImage_s demo = demoCartridge();
     FilePtr file(fmemopen(const_cast<unsigned char*>(demo.data), demo.size, "rb"));
-    return file && console.loadA78(file.get());
+    return file && loadA78(console, file.get());
 }
 
 /// The sound output on the manual device: after every frame the runner moves it on by one

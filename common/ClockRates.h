@@ -1,7 +1,8 @@
-// The process-wide clock record: written by the Console, read by the sound chips.
+// A console's clock record. Each Console owns one, sets it for its region and hands its
+// address to the sound chips that read it; nothing about the clocks is shared per process.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 struct ClockRates_s {
     u32 masterHz;    ///< master clock in Hz
@@ -11,5 +12,3 @@ struct ClockRates_s {
 
 inline constexpr ClockRates_s mCLOCKS_NTSC = {7159090, 7164120, 119402};
 inline constexpr ClockRates_s mCLOCKS_PAL = {7093788, 7105100, 142102};
-
-extern ClockRates_s clockRates;

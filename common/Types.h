@@ -1,4 +1,4 @@
-// Fixed-width integer names used throughout the console core.
+// Fixed-width integer names used throughout the console.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // damaged file never touches the chip before every byte has arrived and been checked.
 #pragma once
 
-#include "core/ChunkTag.h"
-#include "core/Types.h"
+#include "common/ChunkTag.h"
+#include "common/Types.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/ChunkTag.h"
+#include "common/ChunkTag.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/Memory.h"
+#include "common/Memory.h"
 
 #include <algorithm>
 #include <cstring>

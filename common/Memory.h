@@ -1,7 +1,7 @@
 // Power-on contents and image mirroring shared by every emulated memory.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <cstddef>
 

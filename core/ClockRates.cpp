@@ -1,3 +1,0 @@
-#include "core/ClockRates.h"
-
-ClockRates_s clockRates = mCLOCKS_NTSC;
