@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace padloom {
 
@@ -31,6 +32,8 @@ inline constexpr uint32_t mPOV_CENTRED = 36000;
 
 bool isZero(const GUID& guid);
 bool sameGuid(const GUID& a, const GUID& b);
+/// "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", in upper or lower case.
+std::string formatGuid(const GUID& guid, bool upper);
 
 } // namespace padloom
 

@@ -30,6 +30,7 @@
 #define PADLOOM_PADLOOM_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,9 @@ struct PadTable_s {
     }
 };
 
+namespace padloom {
 class PadDevices;
+}
 
 /// The input library. Methods return 1 on success and 0 on failure unless said otherwise;
 /// the action methods fail for an action index out of range.
@@ -288,6 +291,7 @@ private:
     PADLOOM_LOCAL int findJoy(unsigned action) const;
     PADLOOM_LOCAL void addHistory(const GUID& guid, uint16_t vid, uint16_t pid, const char* name);
     PADLOOM_LOCAL void readJoystick(Joystick_s& joystick);
+    PADLOOM_LOCAL int readHistory(std::FILE* file);
 
     void* window = nullptr;
     int started = 0;
@@ -297,7 +301,7 @@ private:
     ActionMap_s* actionCache = nullptr;
     unsigned actionCount = 0;
     AutoMap_s* autoMap = nullptr;
-    PadDevices* devices = nullptr;
+    padloom::PadDevices* devices = nullptr;
     uint8_t dikState[256] = {};
     uint8_t wmState[256] = {};
     uint8_t keyboard[256] = {}; ///< the keyboard device state, kept from dinputKey
