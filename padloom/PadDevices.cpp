@@ -1,0 +1,222 @@
+#include "padloom/PadDevices.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace padloom {
+
+namespace {
+
+constexpr Uint32 mSUBSYSTEMS = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+
+bool padStyleAt(int index) {
+    if (!SDL_IsGameController(index)) return false;
+    const SDL_GameControllerType type = SDL_GameControllerTypeForIndex(index);
+    return type == SDL_CONTROLLER_TYPE_XBOX360 || type == SDL_CONTROLLER_TYPE_XBOXONE;
+}
+
+// -32768..32767 to -1000..1000.
+int32_t scaleAxis(Sint16 raw) {
+    return (static_cast<int32_t>(raw) + 32768) * 2000 / 65535 - 1000;
+}
+
+uint32_t hatAngle(Uint8 hat) {
+    switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return mPOV_CENTRED;
+    }
+}
+
+uint64_t fnv1a(const uint8_t* data, std::size_t size, uint64_t hash) {
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+GUID stableGuid(const uint8_t sdlGuid[16], unsigned ordinal) {
+    uint8_t bytes[20];
+    std::memcpy(bytes, sdlGuid, 16);
+    for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<uint8_t>(ordinal >> (8 * i));
+    const uint64_t a = fnv1a(bytes, sizeof bytes, 0xCBF29CE484222325ull);
+    const uint64_t b = fnv1a(bytes, sizeof bytes, a ^ 0x9E3779B97F4A7C15ull);
+    GUID guid;
+    guid.Data1 = static_cast<uint32_t>(a >> 32);
+    guid.Data2 = static_cast<uint16_t>(a >> 16);
+    guid.Data3 = static_cast<uint16_t>(a);
+    for (int i = 0; i < 8; ++i) guid.Data4[i] = static_cast<uint8_t>(b >> (8 * i));
+    if (isZero(guid)) guid.Data1 = 1;
+    return guid;
+}
+
+bool PadDevices::start() {
+    if (started) return true;
+    // Controllers are read while the host's window is in the background too.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(mSUBSYSTEMS) != 0) return false;
+    // Nobody pumps SDL's event queue: device events would only pile up there.
+    SDL_JoystickEventState(SDL_IGNORE);
+    SDL_GameControllerEventState(SDL_IGNORE);
+    started = true;
+    claimedCount = -1;
+    return true;
+}
+
+void PadDevices::stop() {
+    if (!started) return;
+    releaseSlots();
+    SDL_QuitSubSystem(mSUBSYSTEMS);
+    started = false;
+}
+
+void PadDevices::update() {
+    if (started) SDL_JoystickUpdate();
+}
+
+int PadDevices::count() const {
+    if (!started) return 0;
+    const int n = SDL_NumJoysticks();
+    return n < 0 ? 0 : n;
+}
+
+bool PadDevices::describe(int index, DeviceInfo_s& info) const {
+    if (!started || index < 0 || index >= count()) return false;
+    const SDL_JoystickGUID sdlGuid = SDL_JoystickGetDeviceGUID(index);
+    unsigned ordinal = 0;
+    for (int i = 0; i < index; ++i) {
+        const SDL_JoystickGUID other = SDL_JoystickGetDeviceGUID(i);
+        if (std::memcmp(other.data, sdlGuid.data, 16) == 0) ++ordinal;
+    }
+    info.guid = stableGuid(sdlGuid.data, ordinal);
+    info.vid = SDL_JoystickGetDeviceVendor(index);
+    info.pid = SDL_JoystickGetDeviceProduct(index);
+    info.padStyle = padStyleAt(index);
+    const char* name = SDL_JoystickNameForIndex(index);
+    std::memset(info.name, 0, sizeof info.name);
+    if (name) std::strncpy(info.name, name, sizeof info.name - 1);
+    return true;
+}
+
+void* PadDevices::open(int index) {
+    if (!started) return nullptr;
+    return SDL_JoystickOpen(index);
+}
+
+void PadDevices::close(void* handle) {
+    if (handle) SDL_JoystickClose(static_cast<SDL_Joystick*>(handle));
+}
+
+bool PadDevices::read(void* handle, JoyState_s& state) {
+    SDL_Joystick* joystick = static_cast<SDL_Joystick*>(handle);
+    if (!joystick || !SDL_JoystickGetAttached(joystick)) return false;
+    int32_t* axes[8] = {&state.x,  &state.y,  &state.z,          &state.rx,
+                        &state.ry, &state.rz, &state.sliders[0], &state.sliders[1]};
+    const int axisCount = SDL_JoystickNumAxes(joystick);
+    for (int i = 0; i < 8; ++i)
+        *axes[i] = i < axisCount ? scaleAxis(SDL_JoystickGetAxis(joystick, i)) : 0;
+    const int hatCount = SDL_JoystickNumHats(joystick);
+    for (int i = 0; i < 4; ++i)
+        state.povs[i] = i < hatCount ? hatAngle(SDL_JoystickGetHat(joystick, i)) : mPOV_CENTRED;
+    const int buttonCount = SDL_JoystickNumButtons(joystick);
+    for (int i = 0; i < 32; ++i)
+        state.buttons[i] = i < buttonCount && SDL_JoystickGetButton(joystick, i) ? 0x80 : 0;
+    return true;
+}
+
+void PadDevices::claimSlots() {
+    if (!started) return;
+    for (int s = 0; s < mSLOTS; ++s) {
+        SDL_GameController* pad = static_cast<SDL_GameController*>(slots[s]);
+        if (pad && !SDL_GameControllerGetAttached(pad)) {
+            SDL_GameControllerClose(pad);
+            slots[s] = nullptr;
+        }
+    }
+    const int n = count();
+    claimedCount = n;
+    for (int i = 0; i < n; ++i) {
+        int free = -1;
+        for (int s = mSLOTS - 1; s >= 0; --s)
+            if (!slots[s]) free = s;
+        if (free < 0) return;
+        if (!padStyleAt(i)) continue;
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        bool held = false;
+        for (int s = 0; s < mSLOTS; ++s) held = held || (slots[s] && slotIds[s] == id);
+        if (held) continue;
+        SDL_GameController* pad = SDL_GameControllerOpen(i);
+        if (!pad) continue;
+        slots[free] = pad;
+        slotIds[free] = id;
+    }
+}
+
+int PadDevices::readSlot(unsigned slot, PadState_s& state) {
+    if (slot >= mSLOTS) return mSLOT_BAD_ARGUMENTS;
+    SDL_GameController* pad = static_cast<SDL_GameController*>(slots[slot]);
+    if (!pad || !SDL_GameControllerGetAttached(pad)) {
+        // The slot is free or its pad has left: a pad that arrived since takes the lowest
+        // free slot, as it would when plugged in.
+        if (pad || count() != claimedCount) claimSlots();
+        pad = static_cast<SDL_GameController*>(slots[slot]);
+        if (!pad) return mSLOT_NOT_CONNECTED;
+    }
+    static constexpr struct {
+        SDL_GameControllerButton button;
+        uint16_t bit;
+    } mButtons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, mPAD_UP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, mPAD_DOWN},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, mPAD_LEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, mPAD_RIGHT},
+        {SDL_CONTROLLER_BUTTON_START, mPAD_START},
+        {SDL_CONTROLLER_BUTTON_BACK, mPAD_BACK},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, mPAD_LEFT_THUMB},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, mPAD_RIGHT_THUMB},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, mPAD_LEFT_SHOULDER},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, mPAD_RIGHT_SHOULDER},
+        {SDL_CONTROLLER_BUTTON_A, mPAD_A},
+        {SDL_CONTROLLER_BUTTON_B, mPAD_B},
+        {SDL_CONTROLLER_BUTTON_X, mPAD_X},
+        {SDL_CONTROLLER_BUTTON_Y, mPAD_Y},
+    };
+    state.buttons = 0;
+    for (const auto& b : mButtons)
+        if (SDL_GameControllerGetButton(pad, b.button)) state.buttons |= b.bit;
+    // Triggers 0..32767 to 0..255.
+    auto trigger = [pad](SDL_GameControllerAxis axis) {
+        const int v = SDL_GameControllerGetAxis(pad, axis);
+        return static_cast<uint8_t>(v <= 0 ? 0 : (v * 255 + 16383) / 32767);
+    };
+    state.leftTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    state.rightTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    // SDL's Y axes grow downwards; the pad layout's grow upwards (~v maps the full range).
+    state.thumbLX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    state.thumbLY =
+        static_cast<int16_t>(~SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    state.thumbRX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    state.thumbRY =
+        static_cast<int16_t>(~SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+    return mSLOT_OK;
+}
+
+void PadDevices::releaseSlots() {
+    for (int s = 0; s < mSLOTS; ++s) {
+        if (slots[s]) SDL_GameControllerClose(static_cast<SDL_GameController*>(slots[s]));
+        slots[s] = nullptr;
+    }
+    claimedCount = -1;
+}
+
+} // namespace padloom
