@@ -1,11 +1,14 @@
 #include "cart/CartBoard32K.h"
 
 #include "cart/BoardImage.h"
+#include "cart/CdfReader.h"
 #include "common/Memory.h"
 #include "common/Record.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 namespace {
 // Devices named by the header's type byte.
@@ -13,6 +16,34 @@ constexpr u8 mTYPE_NONE = 0x00;
 constexpr u8 mTYPE_POKEY = 0x01;
 constexpr u8 mTYPE_EXRAM = 0x04;
 constexpr u8 mTYPE_EXRAM_A8 = 0x80;
+
+// The device line of a descriptor.
+struct CdfDevice {
+    const char* keyword;
+    bool exram;
+    u32 exramMask;
+    bool a8;
+    bool pokey;
+};
+constexpr CdfDevice mCDF_DEVICES[] = {
+    {"NONE", false, 0, false, false},
+    {"EXRAM", true, 16383, false, false},
+    {"EXRAM (16KB)", true, 16383, false, false},
+    {"EXRAM (8KB)", true, 8191, false, false},
+    {"EXRAM (4KB)", true, 4095, false, false},
+    {"EXRAM (2KB)", true, 2047, false, false},
+    {"EXRAM/A8", true, 8191, true, false},
+    {"EXRAM/A8 (8KB)", true, 8191, true, false},
+    {"EXRAM/A8 (4KB)", true, 4095, true, false},
+    {"EXRAM/A8 (2KB)", true, 2047, true, false},
+    {"POKEY", false, 0, false, true},
+};
+constexpr u32 mCDF_DEVICE_COUNT = std::size(mCDF_DEVICES);
+constexpr auto mCDF_KEYWORDS = [] {
+    std::array<const char*, mCDF_DEVICE_COUNT> keywords{};
+    for (u32 i = 0; i < mCDF_DEVICE_COUNT; ++i) keywords[i] = mCDF_DEVICES[i].keyword;
+    return keywords;
+}();
 } // namespace
 
 CartBoard32K::CartBoard32K() {
@@ -24,9 +55,20 @@ CartBoard32K::CartBoard32K() {
 CartBoard32K::~CartBoard32K() = default;
 
 bool CartBoard32K::loadCdf(const char* folder, std::FILE* cdf) {
-    (void)folder;
-    (void)cdf;
-    return false;
+    if (!cdfReadTitle(cdf, name)) return false;
+    u8* target = rom;
+    u32 size = 0;
+    if (!cdfLoadReference(folder, cdf, &target, &size, mROM_SIZE)) return false;
+    mirrorImage(rom, size, mROM_SIZE);
+    u32 index = 0;
+    switch (cdfMatchKeyword(cdf, mCDF_KEYWORDS.data(), mCDF_DEVICE_COUNT, &index)) {
+    case -1: return true; // no device line: no device
+    case 0: break;
+    default: return false;
+    }
+    const CdfDevice& device = mCDF_DEVICES[index];
+    if (device.exram) enableExram(device.exramMask, device.a8);
+    return !device.pokey || pokey.create();
 }
 
 bool CartBoard32K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {

@@ -1,6 +1,7 @@
 #include "cart/CartBoard48K.h"
 
 #include "cart/BoardImage.h"
+#include "cart/CdfReader.h"
 #include "common/ChunkTag.h"
 
 #include <cstring>
@@ -10,9 +11,10 @@ CartBoard48K::CartBoard48K() {
 }
 
 bool CartBoard48K::loadCdf(const char* folder, std::FILE* cdf) {
-    (void)folder;
-    (void)cdf;
-    return false;
+    if (!cdfReadTitle(cdf, name)) return false;
+    u8* target = rom;
+    u32 size = 0;
+    return cdfLoadReference(folder, cdf, &target, &size, mROM_SIZE) && size == mROM_SIZE;
 }
 
 bool CartBoard48K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {

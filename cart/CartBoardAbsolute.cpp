@@ -1,6 +1,7 @@
 #include "cart/CartBoardAbsolute.h"
 
 #include "cart/BoardImage.h"
+#include "cart/CdfReader.h"
 #include "common/Memory.h"
 #include "common/Record.h"
 
@@ -12,9 +13,12 @@ CartBoardAbsolute::CartBoardAbsolute() {
 }
 
 bool CartBoardAbsolute::loadCdf(const char* folder, std::FILE* cdf) {
-    (void)folder;
-    (void)cdf;
-    return false;
+    if (!cdfReadTitle(cdf, name)) return false;
+    u8* target = rom;
+    u32 size = 0;
+    if (!cdfLoadReference(folder, cdf, &target, &size, mROM_SIZE)) return false;
+    mirrorImage(rom, size, mROM_SIZE);
+    return true;
 }
 
 bool CartBoardAbsolute::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {

@@ -1,11 +1,11 @@
 #include "cart/CartBoardEmpty.h"
 
+#include "cart/CdfReader.h"
 #include "common/ChunkTag.h"
 
 bool CartBoardEmpty::loadCdf(const char* folder, std::FILE* cdf) {
     (void)folder;
-    (void)cdf;
-    return false;
+    return cdfReadTitle(cdf, name);
 }
 
 bool CartBoardEmpty::saveState(std::FILE* file) {

@@ -1,11 +1,13 @@
 #include "cart/CartBoardSuper.h"
 
 #include "cart/BoardImage.h"
+#include "cart/CdfReader.h"
 #include "common/Memory.h"
 #include "common/Record.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -14,6 +16,14 @@ constexpr u8 mTYPE_EXFIX = 0x02;
 constexpr u8 mTYPE_POKEY = 0x03;
 constexpr u8 mTYPE_EXRAM = 0x06;
 constexpr u8 mTYPE_EXROM = 0x0A;
+
+// The device line of a descriptor, in the order of the keyword table.
+enum class CdfDevice { None, Exfix, Exram16, Exram16Alias, Exram8, Exram4, Exram2, Exrom, Pokey };
+constexpr const char* mCDF_KEYWORDS[] = {
+    "NONE",        "EXFIX",       "EXRAM", "EXRAM (16KB)", "EXRAM (8KB)",
+    "EXRAM (4KB)", "EXRAM (2KB)", "EXROM", "POKEY",
+};
+constexpr u32 mCDF_DEVICE_COUNT = std::size(mCDF_KEYWORDS);
 } // namespace
 
 CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
@@ -28,9 +38,47 @@ CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
 CartBoardSuper::~CartBoardSuper() = default;
 
 bool CartBoardSuper::loadCdf(const char* folder, std::FILE* cdf) {
-    (void)folder;
-    (void)cdf;
-    return false;
+    if (!cdfReadTitle(cdf, name)) return false;
+    std::FILE* file = nullptr;
+    if (!cdfOpenReference(folder, cdf, &file, "rb")) return false;
+    const long length = measureImage(file);
+    const bool loaded =
+        length > 0 && loadRom(file, static_cast<u32>(std::min<long>(length, mROM_SIZE)));
+    std::fclose(file);
+    if (!loaded) return false;
+    u32 index = static_cast<u32>(CdfDevice::Exfix); // without a device line
+    if (cdfMatchKeyword(cdf, mCDF_KEYWORDS, mCDF_DEVICE_COUNT, &index) > 0) return false;
+    switch (static_cast<CdfDevice>(index)) {
+    case CdfDevice::None: deviceKind = mDEVICE_NONE; break;
+    case CdfDevice::Exfix:
+        deviceKind = mDEVICE_EXFIX;
+        areaEnabled = true;
+        makeExfixCopy();
+        break;
+    case CdfDevice::Exram16:
+    case CdfDevice::Exram16Alias: enableExram(mAREA_SIZE - 1); break;
+    case CdfDevice::Exram8: enableExram(8191); break;
+    case CdfDevice::Exram4: enableExram(4095); break;
+    case CdfDevice::Exram2: enableExram(2047); break;
+    case CdfDevice::Exrom: {
+        deviceKind = mDEVICE_EXROM;
+        areaEnabled = true;
+        std::memset(area, 0xFF, sizeof area); // what a short image leaves unmirrored
+        u8* target = area;
+        u32 size = 0;
+        if (!cdfLoadReference(folder, cdf, &target, &size, mAREA_SIZE)) return false;
+        mirrorImage(area, size, mAREA_SIZE);
+        break;
+    }
+    case CdfDevice::Pokey: deviceKind = mDEVICE_POKEY; return pokey.create();
+    }
+    return true;
+}
+
+void CartBoardSuper::enableExram(u32 mask) {
+    deviceKind = mDEVICE_EXRAM;
+    exramMask = mask;
+    areaEnabled = areaWritable = true;
 }
 
 bool CartBoardSuper::loadRom(std::FILE* file, u32 size) {
@@ -61,10 +109,7 @@ bool CartBoardSuper::loadA78(std::FILE* file, const u8 header[128], u32 romSize)
         deviceKind = mDEVICE_EXFIX;
         areaEnabled = true;
         break;
-    case mTYPE_EXRAM:
-        deviceKind = mDEVICE_EXRAM;
-        areaEnabled = areaWritable = true;
-        break;
+    case mTYPE_EXRAM: enableExram(mAREA_SIZE - 1); break;
     case mTYPE_EXROM:
         // The separate ROM comes first in the image, before the banks.
         deviceKind = mDEVICE_EXROM;

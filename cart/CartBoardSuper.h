@@ -43,6 +43,7 @@ private:
     u32 storedOffset(u32 offset) const { return offset & romMask; }
     bool loadRom(std::FILE* file, u32 size);
     void makeExfixCopy();
+    void enableExram(u32 mask);
 
     u32 deviceKind = mDEVICE_NONE;
     // The ROM repeats over all 256 banks with the image's period, so only one period (and

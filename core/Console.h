@@ -95,6 +95,13 @@ public:
 
     /// Removes the current cartridge and power-cycles the machine.
     void closeCart();
+
+    /// Writes the whole machine (file open for binary writing). False with no cartridge, or
+    /// at the first short write.
+    bool saveState(std::FILE* file);
+    /// Restores a whole machine saved on this cartridge. A file that is refused or damaged
+    /// anywhere leaves the machine running as it was before the call.
+    bool loadState(std::FILE* file);
     /// Completes a load: connects the board (fully for image and descriptor loads, which may
     /// carry a processor-interrupting board and sound banks), attaches it and sets it running.
     /// The caller has emptied the console first; the machine is reset either way.
@@ -123,6 +130,9 @@ public:
 
 private:
     void emptyConsole();
+    /// Power-cycles, then sets the six timing counters of a state and reads every chip's
+    /// chunk from the file.
+    bool applyState(const u32* counters, std::FILE* file);
     void sensePens(u32 dmaClock);
 
     bool loaded = false;

@@ -1,0 +1,125 @@
+#include "cart/CdfReader.h"
+
+#include "cart/BoardImage.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* mSEPARATORS = "\r\n\t;";
+
+/// Reads one line of at most 255 characters; false at the end of the file.
+bool readLine(std::FILE* cdf, char* buffer) {
+    return cdf != nullptr && std::fgets(buffer, mCDF_LINE_SIZE, cdf) != nullptr;
+}
+
+/// The line's token, cut off at its first following separator; null for a blank line.
+char* lineToken(char* buffer) {
+    char* start = buffer + std::strspn(buffer, mSEPARATORS);
+    if (*start == '\0') return nullptr;
+    start[std::strcspn(start, mSEPARATORS)] = '\0';
+    return start;
+}
+
+/// Skips blank lines; the next line's token, or null at the end of the file.
+char* nextNonBlank(std::FILE* cdf, char* buffer) {
+    while (readLine(cdf, buffer))
+        if (char* token = lineToken(buffer)) return token;
+    return nullptr;
+}
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+/// Whether a file name stays inside the descriptor's folder: no part of it may lead to the
+/// parent folder, and without a folder the name may not start at the root.
+bool staysInFolder(const char* folder, const char* name) {
+    if (folder[0] == '\0' && isSeparator(name[0])) return false;
+    const char* part = name;
+    while (true) {
+        const char* end = part;
+        while (*end != '\0' && !isSeparator(*end)) ++end;
+        // ".." climbs; a part of dots alone is refused with it, as some systems read
+        // "..." the same way.
+        const std::size_t length = static_cast<std::size_t>(end - part);
+        if (length >= 2 && std::strspn(part, ".") >= length) return false;
+        if (*end == '\0') return true;
+        part = end + 1;
+    }
+}
+
+} // namespace
+
+char* cdfNextToken(std::FILE* cdf, char buffer[mCDF_LINE_SIZE]) {
+    if (buffer == nullptr || !readLine(cdf, buffer)) return nullptr;
+    return lineToken(buffer);
+}
+
+int cdfMatchKeyword(std::FILE* cdf, const char* const* table, u32 count, u32* index) {
+    char buffer[mCDF_LINE_SIZE];
+    const char* token = nextNonBlank(cdf, buffer);
+    if (token == nullptr) return -1;
+    if (table == nullptr) return 1;
+    for (u32 i = 0; i < count; ++i) {
+        if (table[i] != nullptr && std::strcmp(token, table[i]) == 0) {
+            if (index != nullptr) *index = i;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode) {
+    if (folder == nullptr || cdf == nullptr || file == nullptr || mode == nullptr) return false;
+    char buffer[mCDF_LINE_SIZE];
+    const char* name = nextNonBlank(cdf, buffer);
+    if (name == nullptr) return false;
+    const std::size_t folderLength = std::strlen(folder);
+    const std::size_t nameLength = std::strlen(name);
+    if (folderLength + nameLength + 1 > mCDF_LINE_SIZE) return false;
+    if (!staysInFolder(folder, name)) return false;
+    char path[mCDF_LINE_SIZE];
+    std::memcpy(path, folder, folderLength);
+    for (std::size_t i = 0; i <= nameLength; ++i)
+        path[folderLength + i] = name[i] == '\\' ? '/' : name[i];
+    if (std::strcmp(mode, "rb+") == 0) {
+        // A storage image that does not exist yet starts out empty.
+        std::FILE* existing = std::fopen(path, "rb");
+        if (existing == nullptr) existing = std::fopen(path, "wb");
+        if (existing != nullptr) std::fclose(existing);
+    }
+    *file = std::fopen(path, mode);
+    return *file != nullptr;
+}
+
+bool cdfLoadReference(const char* folder, std::FILE* cdf, u8** buffer, u32* size, u32 limit) {
+    if (folder == nullptr || cdf == nullptr || buffer == nullptr) return false;
+    std::FILE* file = nullptr;
+    if (!cdfOpenReference(folder, cdf, &file, "rb")) return false;
+    const long length = measureImage(file);
+    bool ok = length > 0 && static_cast<unsigned long>(length) <= 0xFFFFFFFFul;
+    u32 amount = ok ? static_cast<u32>(length) : 0;
+    if (limit != 0 && amount > limit) amount = limit;
+    u8* target = *buffer;
+    u8* allocated = nullptr;
+    if (ok && target == nullptr) target = allocated = new (std::nothrow) u8[amount];
+    ok = ok && target != nullptr && readImage(file, target, amount);
+    std::fclose(file);
+    if (!ok) {
+        delete[] allocated;
+        return false;
+    }
+    *buffer = target;
+    if (size != nullptr) *size = amount;
+    return true;
+}
+
+bool cdfReadTitle(std::FILE* cdf, char name[mCDF_LINE_SIZE]) {
+    char buffer[mCDF_LINE_SIZE];
+    const char* title = cdfNextToken(cdf, buffer);
+    if (title == nullptr) return false;
+    setBoardTitle(name, title);
+    return true;
+}
