@@ -36,8 +36,9 @@ bool parseHeld(std::string_view text, HeldAction_s& held) {
 
 const char* runnerUsage() {
     return "usage: quillrun [options] [CARTRIDGE]\n"
-           "Runs an Atari 7800 cartridge (.a78, .bin, or a raw image) without a window;\n"
-           "without a cartridge it runs the built-in demo.\n"
+           "Runs an Atari 7800 cartridge (.a78, .bin, .cdf, or a raw image) without a\n"
+           "window;"
+           " without a cartridge it runs the built-in demo.\n"
            "  --frames N             frames to run (default 600)\n"
            "  --pal                  run as a PAL console\n"
            "  --bios FILE            load a BIOS image first\n"
@@ -52,6 +53,8 @@ const char* runnerUsage() {
            "                         p1a p1b p1vcs p2up p2down p2left p2right p2a p2b p2vcs\n"
            "  --wav FILE.wav         record the run's sound (deterministic)\n"
            "  --xboard               plug in the expansion module\n"
+           "  --state-in FILE        restore a save state before the first frame\n"
+           "  --state-out FILE       save the state after the last frame\n"
            "  --bench                time the run and print the speed\n";
 }
 
@@ -126,6 +129,12 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
             options.wav = std::string(v);
         } else if (arg == "--xboard") {
             options.xboard = true;
+        } else if (arg == "--state-in") {
+            if (!value(v)) return false;
+            options.stateIn = std::string(v);
+        } else if (arg == "--state-out") {
+            if (!value(v)) return false;
+            options.stateOut = std::string(v);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg);
             return false;

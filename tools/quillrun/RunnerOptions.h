@@ -27,8 +27,10 @@ struct RunnerOptions_s {
     Aspect_e aspect = Aspect_e::SquarePixels;
     std::vector<HeldAction_s> held;
     bool bench = false;
-    std::string wav;     ///< record the run's sound to this WAV file
-    bool xboard = false; ///< plug in the expansion module
+    std::string wav;      ///< record the run's sound to this WAV file
+    bool xboard = false;  ///< plug in the expansion module
+    std::string stateIn;  ///< restore this save state before the first frame
+    std::string stateOut; ///< save the state here after the last frame
     bool help = false;
 };
 

@@ -5,7 +5,9 @@
 #include "host/InputActions.h"
 #include "host/Messages.h"
 #include "hostmix/hostmix.h"
+#include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
+#include "media/StateFile.h"
 #include "sound/SoundHost.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
@@ -41,7 +43,7 @@ int loadCartridge(Console& console, const std::string& path) {
                         : ext == ".bin" ? mMSG_LOAD_BIN
                         : ext == ".cdf" ? mMSG_LOAD_CDF
                                         : mMSG_LOAD_TARGET;
-    if (ext == ".cdf") return failure; // descriptor files are not supported yet
+    if (ext == ".cdf") return loadDescriptorFile(console, path) ? 0 : failure;
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) return failure;
     const bool ok = ext == ".a78" ? loadA78(console, file.get()) : loadBin(console, file.get());
@@ -79,6 +81,10 @@ public:
             [] { hm_getMutex(); },
             [] { hm_giveMutex(); },
             [](SoundRenderCall call) { hm_setRenderCall(call); },
+            [] {
+                hm_stopAll();
+                hm_resume();
+            },
         };
         setSoundHost(&host);
         if (hm_logOutput(path.c_str()) != 0) {
@@ -152,6 +158,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("%s\n", console->getTitle());
+    if (!options.stateIn.empty() && !loadStateFile(*console, options.stateIn)) {
+        std::fprintf(stderr, "%s\n", messageText(mMSG_RESTORE_STATE));
+        return 2;
+    }
 
     SoundRecording sound;
     if (!options.wav.empty()) {
@@ -171,6 +181,10 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    if (!options.stateOut.empty() && !saveStateFile(*console, options.stateOut)) {
+        std::fprintf(stderr, "%s\n", messageText(mMSG_CREATE_STATE));
+        return 2;
+    }
     if (!options.screenshot.empty()) {
         u32 palette[256];
         buildPalette(ColorAdjustments_s{}, options.pal, palette);
