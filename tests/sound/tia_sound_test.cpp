@@ -27,7 +27,6 @@ TEST(Waveforms, PolynomialCountersStartAtAllOnes) {
 /// Emulates `frames` NTSC frames of a TIA, rendering 800 host frames after each one.
 class TiaRun {
 public:
-
     void emulate(u32 masterClocks) {
         // As the console does: many small steps, so the chip publishes as it goes.
         for (u32 done = 0; done < masterClocks; done += 100)
