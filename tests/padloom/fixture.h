@@ -77,7 +77,9 @@ struct XboxPad {
     XboxPad()
         : device(std::make_unique<VirtualDevice>(
               describe(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Xbox pad", 0x045E, 0x028E, 6, 11, 1))) {
+        // SDL's virtual devices start with axes 4 and 5 (its own trigger axes) at -32768.
         device->axis(mLT, -32768);
+        device->axis(mRY, 0);
         device->axis(mRT, -32768);
     }
     VirtualDevice* operator->() { return device.get(); }
@@ -92,10 +94,7 @@ struct MappedPad {
     std::unique_ptr<VirtualDevice> device;
     explicit MappedPad(const char* name = "Pro pad", uint16_t vid = 0x057E, uint16_t pid = 0x2009)
         : device(std::make_unique<VirtualDevice>(
-              describe(SDL_JOYSTICK_TYPE_GAMECONTROLLER, name, vid, pid, 6, 15, 0))) {
-        device->axis(mLT, -32768);
-        device->axis(mRT, -32768);
-    }
+              describe(SDL_JOYSTICK_TYPE_GAMECONTROLLER, name, vid, pid, 6, 15, 0))) {}
     VirtualDevice* operator->() { return device.get(); }
 };
 
