@@ -64,6 +64,9 @@ bool PadDevices::start() {
     if (started) return true;
     // Controllers are read while the host's window is in the background too.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // The joystick layer starts SDL's event layer, which would otherwise catch the host's
+    // interrupt and termination signals and turn them into events that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(mSUBSYSTEMS) != 0) return false;
     // Nobody pumps SDL's event queue: device events would only pile up there.
     SDL_JoystickEventState(SDL_IGNORE);

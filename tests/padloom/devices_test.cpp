@@ -5,6 +5,7 @@
 #include "padloom/Internal.h"
 #include "padloom/PadDevices.h"
 
+#include <csignal>
 #include <cstring>
 
 using namespace pltest;
@@ -18,6 +19,16 @@ TEST_F(PadloomTest, NoControllersLeavesTheListNotReady) {
     EXPECT_EQ(pad.getCount(), 17u);
     pad.close();
     EXPECT_EQ(pad.start(nullptr, 0), 1) << "a closed object starts again";
+}
+
+TEST(PadloomStart, LeavesTheHostsSignalsAlone) {
+    struct sigaction before {
+    }, after{};
+    sigaction(SIGINT, nullptr, &before);
+    Padloom pad(1);
+    ASSERT_EQ(pad.start(nullptr, 0), 1);
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "Ctrl+C still ends the program";
 }
 
 TEST_F(PadloomTest, PadSlotsComeFirstAndKeepTheirNumbers) {
