@@ -24,18 +24,25 @@ constexpr u8 mMIX_PROGRAM[] = {
     0x4C, 0x00, 0x80, // 8015 JMP $8000
 };
 
-std::unique_ptr<Console> makeConsole() {
+// A program that ends at once in a halting opcode: the processor stays jammed until reset.
+constexpr u8 mJAM_PROGRAM[] = {
+    0xA9, 0x40, // 8000 LDA #$40
+    0x85, 0x3C, // 8002 STA CTRL: Maria's DMA on
+    0x02,       // 8004 JAM
+};
+
+template <std::size_t N> std::unique_ptr<Console> makeConsole(const u8 (&program)[N]) {
     auto console = std::make_unique<Console>();
     auto board = std::make_unique<RamBoard>();
     board->setVector(0xFFFC, 0x8000);
     u16 at = 0x8000;
-    for (u8 b : mMIX_PROGRAM) board->poke(at++, {b});
+    for (u8 b : program) board->poke(at++, {b});
     console->insertBoard(std::move(board), true);
     return console;
 }
 
 void sallyOnConsoleBus(benchmark::State& state) {
-    auto console = makeConsole();
+    auto console = makeConsole(mMIX_PROGRAM);
     Sally& sally = console->getSally();
     Bus& bus = console->getBus();
     u64 cycles = 0;
@@ -49,7 +56,7 @@ void sallyOnConsoleBus(benchmark::State& state) {
 BENCHMARK(sallyOnConsoleBus);
 
 void consoleFrames(benchmark::State& state) {
-    auto console = makeConsole();
+    auto console = makeConsole(mMIX_PROGRAM);
     u64 frames = 0;
     for (auto _ : state) {
         console->runFrame();
@@ -62,6 +69,20 @@ void consoleFrames(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames) * 119402 / 4, benchmark::Counter::kIsRate);
 }
 BENCHMARK(consoleFrames);
+
+// A jammed processor: the machine only needs its clocks, so this should run at least as fast
+// as a running program.
+void consoleFramesJammed(benchmark::State& state) {
+    auto console = makeConsole(mJAM_PROGRAM);
+    u64 frames = 0;
+    for (auto _ : state) {
+        console->runFrame();
+        ++frames;
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(consoleFramesJammed);
 
 } // namespace
 
