@@ -41,6 +41,7 @@ void Pokey::attachClock(const ClockRates_s* rates) {
 }
 
 void Pokey::restartSound() {
+    registersChanged = false;
     stream.restart();
     for (Channel& c : channels) c = Channel{};
     channels[0].hasHighPass = channels[1].hasHighPass = true;
@@ -116,9 +117,10 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
         while (stream.pop(end, event)) applyEvent(event.payload[0], event.payload[1]);
         u64 ticks = ((time + step) >> 32) - (time >> 32);
         while (ticks > 0) {
-            // Ticks in which no divider reloads change no output: they are skipped in one go,
-            // all but the last three, whose counter bits the next reload may hear.
-            const u32 quiet = quietTicks();
+            // Ticks in which no divider reloads and no register changed change no output: they
+            // are skipped in one go, all but the last three, whose counter bits the next
+            // reload may hear.
+            const u32 quiet = quietSkipping ? quietTicks() : 0;
             if (quiet > 3) {
                 const u32 skip = static_cast<u32>(std::min<u64>(quiet - 3, ticks));
                 skipQuietTicks(skip);
@@ -140,6 +142,8 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
 }
 
 void Pokey::applyEvent(u8 reg, u8 value) {
+    // A volume, waveform or filter change is heard from the next tick on, reload or not.
+    if (reg != RegisterStream::mMARKER) registersChanged = true;
     if (reg < mAUDCTL) {
         Channel& c = channels[reg >> 1];
         if (reg & 1) {
@@ -171,7 +175,7 @@ void Pokey::applyEvent(u8 reg, u8 value) {
     // Markers and anything else change nothing.
 }
 
-void Pokey::chipTick() {
+void Pokey::advancePolys() {
     if (!halted) {
         poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
         poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
@@ -182,10 +186,16 @@ void Pokey::chipTick() {
                              poly9Select ? mPOLY9.out[poly9Index]
                                          : static_cast<u8>(noisePoly17 & 1)};
     historyIndex = (historyIndex + 1) & 3;
+}
+
+void Pokey::chipTick() {
+    advancePolys();
     for (int i = 0; i < 4; ++i) tickChannel(i);
+    registersChanged = false;
 }
 
 u32 Pokey::quietTicks() const {
+    if (registersChanged) return 0;
     u32 quiet = ~0u;
     for (int i = 0; i < 4; ++i) {
         const Channel& c = channels[i];
@@ -199,13 +209,17 @@ u32 Pokey::quietTicks() const {
 }
 
 void Pokey::skipQuietTicks(u32 ticks) {
+    // The last four ticks still fill the history: a register change right after the skip can
+    // make a divider reload at once, and it hears the counters of those ticks.
+    const u32 bulk = ticks > 4 ? ticks - 4 : 0;
     if (!halted) {
-        poly4Index = (poly4Index + ticks) % 15;
-        poly5Index = (poly5Index + ticks) % 31;
-        poly9Index = (poly9Index + ticks) % 511;
-        for (u32 t = 0; t < ticks; ++t) noisePoly17 = shift(noisePoly17, 17, 12);
+        poly4Index = (poly4Index + bulk) % 15;
+        poly5Index = (poly5Index + bulk) % 31;
+        poly9Index = (poly9Index + bulk) % 511;
+        for (u32 t = 0; t < bulk; ++t) noisePoly17 = shift(noisePoly17, 17, 12);
     }
-    historyIndex = (historyIndex + ticks) & 3;
+    historyIndex = (historyIndex + bulk) & 3;
+    for (u32 t = bulk; t < ticks; ++t) advancePolys();
     for (int i = 0; i < 4; ++i) {
         Channel& c = channels[i];
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);

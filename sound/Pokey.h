@@ -42,6 +42,10 @@ public:
     /// False when the chip's event queue could not be allocated: such a chip is unusable.
     bool isValid() const { return stream.isValid(); }
 
+    /// Synthesis skips runs of chip ticks that change no output unless this is switched off;
+    /// the output is the same either way, which the tests check by comparing the two.
+    void setQuietSkipping(bool on) { quietSkipping = on; }
+
     /// Emulation-side copy of a register (AUDF1-AUDCTL and SKCTL), for tests and the debugger.
     u8 getRegister(u16 address) const;
 
@@ -77,6 +81,8 @@ private:
     void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);
+    /// Moves the counters on by one tick and records their bits in the history.
+    void advancePolys();
     void chipTick();
     void tickChannel(int i);
     u32 quietTicks() const;
@@ -105,4 +111,8 @@ private:
     History history[4] = {};
     u32 historyIndex = 0;
     u64 time = 0; ///< 32.32 chip ticks
+    bool quietSkipping = true;
+    /// A register event arrived since the last chip tick: the next tick must recompute every
+    /// channel's sample, so it cannot be skipped.
+    bool registersChanged = false;
 };
