@@ -61,10 +61,12 @@ void Pokey::catchUpRandom() const {
         randomPoly17 = mPOLY17_SEED;
         randomPoly9 = mPOLY9_SEED;
     } else if (audctl & 0x80) {
-        for (u64 t = 0; t < randomTicksDue; ++t) randomPoly9 = shift(randomPoly9, 9, 4);
+        const u64 steps = randomTicksDue % mPOLY9_PERIOD;
+        for (u64 t = 0; t < steps; ++t) randomPoly9 = shift(randomPoly9, 9, 4);
         random = static_cast<u8>(randomPoly9 >> 1);
     } else {
-        for (u64 t = 0; t < randomTicksDue; ++t) randomPoly17 = shift(randomPoly17, 17, 12);
+        const u64 steps = randomTicksDue % mPOLY17_PERIOD;
+        for (u64 t = 0; t < steps; ++t) randomPoly17 = shift(randomPoly17, 17, 12);
         random = static_cast<u8>(randomPoly17 >> 9);
     }
     randomTicksDue = 0;
@@ -297,6 +299,11 @@ bool Pokey::loadState(std::FILE* file) {
     if (!loadChunk(file, "POKEY", record, sizeof record)) return false;
     // Fewer than four clocks can be left over; a larger count would stall the next step.
     if (RecordReader(record + 28, 4).get32() >= mCLOCKS_PER_TICK) return false;
+    // The generators only ever hold non-zero states of their own width; any other value
+    // would never join their cycles, and the catch-up relies on those.
+    const u32 poly17 = RecordReader(record + 20, 4).get32();
+    const u32 poly9 = RecordReader(record + 24, 4).get32();
+    if (poly17 == 0 || poly17 > mPOLY17_SEED || poly9 == 0 || poly9 > mPOLY9_SEED) return false;
     RecordReader r(record);
     r.getBytes(audc, 4);
     r.getBytes(audf, 4);

@@ -52,6 +52,9 @@ public:
 private:
     static constexpr u32 mPOLY17_SEED = 0x1FFFF;
     static constexpr u32 mPOLY9_SEED = 0x1FF;
+    // Both generators have maximal length: every non-zero state recurs after this many steps.
+    static constexpr u32 mPOLY17_PERIOD = 131071;
+    static constexpr u32 mPOLY9_PERIOD = 511;
 
     /// Sound-thread state of one channel.
     struct Channel {
@@ -77,7 +80,8 @@ private:
     };
 
     /// Runs the RANDOM generator's outstanding ticks; it is brought up to date only when
-    /// read, saved or reconfigured, so idle emulation costs nothing.
+    /// read, saved or reconfigured, so idle emulation costs nothing. The owed ticks are
+    /// taken modulo the generator's period, so a catch-up costs at most one period.
     void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);

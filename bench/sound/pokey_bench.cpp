@@ -57,21 +57,33 @@ void pokeyShortDividers(benchmark::State& state) {
 }
 BENCHMARK(pokeyShortDividers);
 
-/// The worst case of RANDOM: SKCTL runs the generator and the program first reads RANDOM
-/// after 35000 frames (about ten minutes). Only the read is timed.
+/// RANDOM's long wait: SKCTL runs the generator and the program first reads RANDOM after
+/// 35000 frames (about ten minutes), plus `extra` ticks. Only the read is timed. Argument 0
+/// chooses the generator (0: 17 bits, 1: 9 bits); argument 1 adds ticks so that the owed
+/// count is one short of a whole number of periods, the most a catch-up can cost.
 void pokeyRandomAfterTenMinutes(benchmark::State& state) {
     const bool poly9 = state.range(0) != 0;
+    const u64 period = poly9 ? 511 : 131071;
+    const u64 owed = 35000ull * mFRAME_CLOCKS / 4;
+    const u64 extra = state.range(1) ? (period - 1 + period - owed % period) % period : 0;
     for (auto _ : state) {
         state.PauseTiming();
         Pokey pokey;
         pokey.writeRegister(0x0F, 0x03);
         if (poly9) pokey.writeRegister(0x08, 0x80);
         for (int frame = 0; frame < 35000; ++frame) pokey.clock(mFRAME_CLOCKS);
+        for (u64 t = 0; t < extra; ++t) pokey.clock(4);
         state.ResumeTiming();
         benchmark::DoNotOptimize(pokey.readRegister(0x0A, 0));
     }
 }
-BENCHMARK(pokeyRandomAfterTenMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pokeyRandomAfterTenMinutes)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

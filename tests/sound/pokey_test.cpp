@@ -220,15 +220,58 @@ TEST(Pokey, VolumeChangeIsHeardAtOnce) {
         EXPECT_NEAR(static_cast<double>(flips[i] - flips[i - 1]), 800, 1) << "flip " << i;
 }
 
-TEST(Pokey, StateWithAnImpossibleClockRemainderIsRefused) {
-    Pokey pokey;
-    std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(pokey.saveState(file));
-    std::fseek(file, 6 + 28, SEEK_SET);
-    std::fputc(0xFF, file);
-    std::rewind(file);
-    EXPECT_FALSE(pokey.loadState(file));
-    std::fclose(file);
+// RANDOM is brought up to date only when read, and the owed ticks are reduced by the
+// generator's period: reading after a whole number of periods more gives the same values.
+TEST(Pokey, RandomAfterWholePeriodsMatchesTheShortRun) {
+    for (const u8 audctl : {0x00, 0x80}) { // 17-bit, then 9-bit generator
+        const u32 period = audctl ? 511 : 131071;
+        SCOPED_TRACE(period);
+        Pokey shortRun, longRun;
+        for (Pokey* p : {&shortRun, &longRun}) {
+            p->writeRegister(0x0F, 0x03);
+            p->writeRegister(0x08, audctl);
+        }
+        std::vector<u8> a, b;
+        for (u32 ticks : {1u, 5u, 130u, 3u}) {
+            shortRun.clock(4 * ticks);
+            longRun.clock(4 * ticks);
+            for (u32 n = 0; n < 7; ++n) longRun.clock(4 * period); // seven periods more
+            a.push_back(shortRun.readRegister(0x0A, 0));
+            b.push_back(longRun.readRegister(0x0A, 0));
+        }
+        EXPECT_EQ(a, b);
+        EXPECT_NE(std::count(a.begin(), a.end(), a[0]), 4); // and it does change
+    }
+}
+
+// Loaded values that no running chip can hold are refused, the chip left as it was.
+TEST(Pokey, StateWithImpossibleValuesIsRefused) {
+    struct Case {
+        const char* what;
+        long offset; ///< within the record
+        std::vector<u8> bytes;
+    };
+    const Case cases[] = {
+        {"clock remainder of 4 or more", 28, {0xFF}},
+        {"17-bit generator wider than 17 bits", 20, {0xFF, 0xFF, 0x02, 0x00}},
+        {"17-bit generator at zero", 20, {0, 0, 0, 0}},
+        {"9-bit generator wider than 9 bits", 24, {0x00, 0x02, 0x00, 0x00}},
+        {"9-bit generator at zero", 24, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pokey pokey;
+        pokey.writeRegister(0x01, 0x42);
+        std::FILE* file = std::tmpfile();
+        ASSERT_TRUE(pokey.saveState(file));
+        std::fseek(file, 6 + c.offset, SEEK_SET); // after the tag "POKEY" and its NUL
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        std::rewind(file);
+        Pokey target;
+        EXPECT_FALSE(target.loadState(file));
+        EXPECT_EQ(target.getRegister(0x01), 0);
+        std::fclose(file);
+    }
 }
 
 } // namespace
