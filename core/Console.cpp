@@ -128,10 +128,11 @@ void Console::runLine() {
         if (!slowCycles) slow = 0;
         lineClock += used + slow;
         totalClocks += used + slow;
-        if (lineClock == start) {
+        if (lineClock == start) [[unlikely]] {
             // No DMA and a jammed processor: time still moves on.
-            ++lineClock;
-            ++totalClocks;
+            const u32 next = idleUntil(start);
+            totalClocks += next - start;
+            lineClock = next;
         }
         if (!coarseRender) maria->renderTo(lineClock);
         // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
@@ -161,6 +162,18 @@ void Console::runFrame() {
         runLine();
     } while (maria->getLine() != mFRAME_END_LINE);
     ++frameCount;
+}
+
+u32 Console::idleUntil(u32 start) const {
+    // While a light pen senses the beam, every clock is a sensing point.
+    if (!idleSkipping || !sally->isJammed() || (control & (mCTL_PEN1 | mCTL_PEN2)))
+        return start + 1;
+    // Only a reset wakes a jammed processor, so nothing changes before Maria's next work: the
+    // DMA pass, or the line's end. The other chips only count clocks. A sound chip may then
+    // publish its progress later within the line than small steps would, but no register
+    // write can follow it before a reset or a loaded state, which clear its queue.
+    const u32 next = maria->nextDmaClock();
+    return next > start ? next : start + 1;
 }
 
 void Console::sensePens(u32 dmaClock) {

@@ -120,6 +120,11 @@ public:
     u32 getTotalTicks() const { return totalTicks; }
     u32 getClocksPerCycle() const { return clocksPerCycle; }
 
+    /// A jammed processor's idle time is passed in one step per stretch in which nothing
+    /// happens, unless this is switched off (then one clock per step). The machine ends up
+    /// the same either way, which the tests check by comparing the two.
+    void setIdleSkipping(bool on) { idleSkipping = on; }
+
     // The chips, for tools, tests and the debugger.
     Bus& getBus() { return *bus; }
     Sally& getSally() { return *sally; }
@@ -134,6 +139,7 @@ private:
     /// chunk from the file.
     bool applyState(const u32* counters, std::FILE* file);
     void sensePens(u32 dmaClock);
+    u32 idleUntil(u32 start) const;
 
     bool loaded = false;
     u8 pal = 0;
@@ -149,6 +155,7 @@ private:
     u32 frameCount = 0;
     u32 lineCount = 0;
     u32 control = 0x8080;
+    bool idleSkipping = true;
     ClockRates_s clockRates = mCLOCKS_NTSC;
     std::unique_ptr<Bus> bus;
     std::unique_ptr<Sally> sally;

@@ -33,6 +33,9 @@ public:
         if (!wsyncPending && (clock < mDMA_START_CLOCK || dmaDone)) return clock;
         return runDmaPass(clock);
     }
+    /// The clock of the line at which runDma next has work (the DMA pass, or the line's end
+    /// when it has run), as long as no WSYNC is written.
+    u32 nextDmaClock() const { return dmaDone ? mLINE_CLOCKS : mDMA_START_CLOCK; }
     /// Produces the current row's frame-buffer columns up to, not including, `clock`.
     ///
     /// The columns are produced when something they depend on is about to change (a register
