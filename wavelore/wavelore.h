@@ -97,8 +97,10 @@ typedef int32_t (*wl_RenderCall)(void* block, uint32_t sampleRate, uint32_t fram
 /// The banks must stay valid and unchanged until the next wl_init.
 WL_API int wl_init(const uint8_t* samples, const uint8_t* instruments);
 
-/// As wl_init, for banks of known sizes in bytes. Also refuses a bank whose entry table,
-/// sample data or instrument programs lie outside its bytes; no read ever leaves the banks.
+/// As wl_init, for banks of known sizes in bytes. Also refuses a bank whose entry table does
+/// not fit its bytes. Entries that point outside the bank are accepted, but no read ever leaves
+/// the banks: sample data beyond a bank's bytes plays as silence, and an instrument program
+/// that starts or runs past its bank's end stops the note there.
 WL_API int wl_initSized(const uint8_t* samples, size_t samplesSize, const uint8_t* instruments,
                         size_t instrumentsSize);
 
