@@ -4,8 +4,10 @@
 
 #include "cart/CartBoard.h"
 #include "common/ClockRates.h"
+#include "common/FrameGeometry.h"
 #include "common/Types.h"
 #include "core/Bus.h"
+#include "core/ControlWord.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "core/Sally.h"
@@ -20,32 +22,12 @@
 struct PenTarget_s {
     u32 line;      ///< target row (Maria line number)
     u32 clock;     ///< target clock within the line, 0 to 453
-    u32 offset;    ///< line x 454 + clock: index into the frame buffer
+    u32 offset;    ///< line x mLINE_CLOCKS + clock: index into the frame buffer
     u32 lastTotal; ///< total clocks at the previous sensing step
     u32 litClocks; ///< clocks counted since the beam passed a bright target
     bool passed;   ///< the beam has passed the target this frame
     bool lit;      ///< the target pixel was bright when the beam passed it
 };
-
-// Control word bits.
-inline constexpr u32 mCTL_COARSE_RENDER = 0x0001;
-inline constexpr u32 mCTL_BIOS = 0x0004;
-inline constexpr u32 mCTL_XBOARD = 0x0008;
-inline constexpr u32 mCTL_SPEED = 0x0030;
-inline constexpr u32 mCTL_SPEED_SET = 0x0040;
-inline constexpr u32 mCTL_SLOW_CYCLES = 0x0080;
-inline constexpr u32 mCTL_TRIPLE_BANDWIDTH = 0x0100;
-inline constexpr u32 mCTL_BANDWIDTH_SET = 0x0400;
-inline constexpr u32 mCTL_PEN1 = 0x1000;
-inline constexpr u32 mCTL_PEN2 = 0x2000;
-inline constexpr u32 mCTL_MERGE = 0x8000;
-/// The bits of the control word that are stored; the strobes and the rest are not.
-inline constexpr u32 mCTL_STORED = 0xB1BD;
-
-// Geometry of the frame buffer: one byte per clock, one row per Maria line.
-inline constexpr u32 mLINE_CLOCKS = 454;
-inline constexpr u32 mFRAME_ROWS = 313;
-inline constexpr u32 mFRAME_BUFFER_SIZE = mLINE_CLOCKS * mFRAME_ROWS;
 
 class Console {
 public:

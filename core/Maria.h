@@ -9,6 +9,7 @@
 // line's clock advances; endLine swaps the two.
 #pragma once
 
+#include "common/FrameGeometry.h"
 #include "common/SallyFwd.h"
 #include "common/Types.h"
 
@@ -67,7 +68,6 @@ private:
     [[gnu::noinline]] void renderPicture(u8* row, u32 x, u32 end) const;
     void refreshColours();
 
-    static constexpr u32 mLINE_CLOCKS = 454;
     static constexpr u32 mDMA_START_CLOCK = 32;
     static constexpr u32 mFIRST_LINE = 0;
     static constexpr u32 mDLL_LOAD_LINE = 16;
@@ -104,7 +104,7 @@ private:
     u8 region = 0;
     u32 dmaEndLine = 258;
     u32 visibleEndLine = 259;
-    u32 linesPerFrame = 263;
+    u32 linesPerFrame = mNTSC_LINES;
 
     // Final colours of a line-buffer entry on its even and its odd column, of the background
     // and of the border under the current palette, read mode, border choice and colour kill;

@@ -177,8 +177,14 @@ WL_API int wl_giveMutex(void);
 /// Stores the addresses of the 16 voices, channels and tracks in the non-null arguments.
 WL_API void wl_getState(Voice_s** voices, Channel_s** channels, Track_s** tracks);
 
+/// The most samples a sample bank holds.
+#define WL_MAX_SAMPLES 256
+/// The most frames of a sample that can loop.
+#define WL_MAX_SAMPLE_SIZE 32768
+
 /// Stores the engine's fixed figures in the non-null arguments: 16 voices, 48000 frames per
-/// second, 240 ticks per second, 256 samples at most, 32768 frames of loopable sample.
+/// second, 240 ticks per second, WL_MAX_SAMPLES samples at most, WL_MAX_SAMPLE_SIZE frames of
+/// loopable sample.
 WL_API void wl_getInfo(unsigned* voiceCount, unsigned* outputRate, unsigned* tickRate,
                        unsigned* maxSamples, unsigned* maxSampleSize);
 
