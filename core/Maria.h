@@ -45,7 +45,12 @@ public:
     /// every step would give, in a few long spans instead of many short ones.
     void renderTo(u32 clock) {
         if (clock > renderDue) renderDue = clock;
+        if (!renderOnDemand) [[unlikely]]
+            flushRender();
     }
+    /// With false, renderTo draws the columns at once (drawing after every step); the picture
+    /// is the same either way, which the tests check by comparing the two.
+    void setRenderOnDemand(bool on) { renderOnDemand = on; }
     /// Produces every column that renderTo has asked for so far.
     void flushRender() {
         if (renderX < renderDue && renderX < mLINE_CLOCKS) renderSpan(renderDue);
@@ -98,6 +103,7 @@ private:
     u32 line = 0;
     u32 dmaCycles = 0;
     u32 renderX = 0;
+    bool renderOnDemand = true;
     u32 renderDue = 0; ///< columns before this are due; renderX catches up on flushRender
     u32 headerCost = 2;
     u32 graphicsCost = 3;
