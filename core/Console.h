@@ -49,8 +49,6 @@ public:
     static int renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused);
     /// Registers renderAudio with the sound output (after every successful start of it).
     void registerAudio();
-    /// True while this console's sound is the one the render callback mixes.
-    bool holdsAudio() const { return audioConsole.load() == this; }
     /// Selects NTSC (0) or PAL (any other value) and resets when the region changes. The
     /// clock record changes under the sound lock, so the sound output may stay open.
     void setRegion(u8 pal);
