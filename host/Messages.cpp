@@ -12,6 +12,9 @@ const char* messageText(int id) {
     case mMSG_LOAD_BIOS: return "Unable to load BIOS.";
     case mMSG_RESTORE_STATE: return "Unable to restore Save State.";
     case mMSG_CREATE_STATE: return "Unable to create Save State.";
+    case mMSG_SAVE_STORAGE:
+        return "Unable to save the cartridge's EEPROM image. The previous image was kept; the "
+               "changes made in this session are lost:";
     default: return "";
     }
 }

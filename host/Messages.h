@@ -10,6 +10,7 @@ enum Message_e : int {
     mMSG_LOAD_BIOS = 11,
     mMSG_RESTORE_STATE = 12,
     mMSG_CREATE_STATE = 13,
+    mMSG_SAVE_STORAGE = 20,
 };
 
 /// The text of a message; an empty text for a number without one.

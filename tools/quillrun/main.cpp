@@ -8,6 +8,7 @@
 #include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
 #include "media/StateFile.h"
+#include "sound/MusicHost.h"
 #include "sound/SoundHost.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
@@ -90,6 +91,15 @@ public:
             },
         };
         setSoundHost(&host);
+        static constexpr MusicHost_s music = {
+            [](const u8* song, std::size_t size) { hm_playMusicSized(song, size); },
+            [] { hm_stopMusic(); },
+            [] { hm_stopAll(); },
+            [] { hm_pause(); },
+            [] { hm_resume(); },
+            [](signed char level) { hm_attenMusic(level); },
+        };
+        setMusicHost(&music);
         if (hm_logOutput(path.c_str()) != 0) {
             error = "cannot create " + path;
             return false;
@@ -102,12 +112,24 @@ public:
         hm_closeLog();
         hm_close();
         setSoundHost(nullptr);
+        setMusicHost(nullptr);
     }
 
 private:
     int windowToken = 0; // the sound output wants a window handle; a headless run has none
     bool open = false;
 };
+
+/// Removes the cartridge, which writes back its storage (a serial EEPROM image), and reports
+/// an image that could not be written back: the run then fails with status 2.
+int finish(Console& console, int status) {
+    console.closeCart();
+    if (const char* failed = console.getWriteBackFailure()) {
+        std::fprintf(stderr, "%s\n%s\n", messageText(mMSG_SAVE_STORAGE), failed);
+        return 2;
+    }
+    return status;
+}
 
 void applyHeld(Console& console, const RunnerOptions_s& options, u32 frame) {
     u32 words[3] = {};
@@ -163,14 +185,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", console->getTitle());
     if (!options.stateIn.empty() && !loadStateFile(*console, options.stateIn)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_RESTORE_STATE));
-        return 2;
+        return finish(*console, 2);
     }
 
     SoundRecording sound;
     if (!options.wav.empty()) {
         if (!sound.start(*console, options.wav, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
+            return finish(*console, 2);
         }
         console->registerAudio();
     }
@@ -186,7 +208,7 @@ int main(int argc, char** argv) {
 
     if (!options.stateOut.empty() && !saveStateFile(*console, options.stateOut)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_CREATE_STATE));
-        return 2;
+        return finish(*console, 2);
     }
     if (!options.screenshot.empty()) {
         u32 palette[256];
@@ -194,7 +216,7 @@ int main(int argc, char** argv) {
         if (!writeScreenshot(options.screenshot, console->getFrameBuffer(), palette, options.pal,
                              options.aspect, error)) {
             std::fprintf(stderr, "quillrun: %s\n", error.c_str());
-            return 1;
+            return finish(*console, 1);
         }
     }
     if (options.bench) {
@@ -202,5 +224,5 @@ int main(int argc, char** argv) {
         std::printf("%u frames in %.3f s: %.0f frames/s, %.1f x real time\n", options.frames,
                     seconds, fps, fps / (options.pal ? 50.0 : 60.0));
     }
-    return 0;
+    return finish(*console, 0);
 }
