@@ -72,7 +72,15 @@ int cdfMatchKeyword(std::FILE* cdf, const char* const* table, u32 count, u32* in
 }
 
 bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode) {
-    if (folder == nullptr || cdf == nullptr || file == nullptr || mode == nullptr) return false;
+    char path[mCDF_LINE_SIZE];
+    return cdfOpenReference(folder, cdf, file, mode, path);
+}
+
+bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode,
+                      char* path) {
+    if (folder == nullptr || cdf == nullptr || file == nullptr || mode == nullptr ||
+        path == nullptr)
+        return false;
     char buffer[mCDF_LINE_SIZE];
     const char* name = nextNonBlank(cdf, buffer);
     if (name == nullptr) return false;
@@ -80,7 +88,6 @@ bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, cons
     const std::size_t nameLength = std::strlen(name);
     if (folderLength + nameLength + 1 > mCDF_LINE_SIZE) return false;
     if (!staysInFolder(folder, name)) return false;
-    char path[mCDF_LINE_SIZE];
     std::memcpy(path, folder, folderLength);
     for (std::size_t i = 0; i <= nameLength; ++i)
         path[folderLength + i] = name[i] == '\\' ? '/' : name[i];

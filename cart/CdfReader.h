@@ -30,6 +30,11 @@ int cdfMatchKeyword(std::FILE* cdf, const char* const* table, u32 count, u32* in
 /// caller closes the file.
 bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode);
 
+/// As cdfOpenReference, and stores the path it opened (folder + name, with "/" for "\\") in
+/// `path`, which holds mCDF_LINE_SIZE characters.
+bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode,
+                      char* path);
+
 /// Loads the file that the next line names (see cdfOpenReference): its whole length, cut to
 /// `limit` when `limit` is not 0. An empty file or a short read fails. When `*buffer` is null
 /// a buffer of that many bytes is allocated with new[] and handed to the caller; otherwise the
