@@ -10,11 +10,13 @@
 FileReplacement::FileReplacement(std::string path)
     : target(std::move(path)), temporary(target + ".part") {
     if (!target.empty()) file = std::fopen(temporary.c_str(), "wb");
+    created = file != nullptr;
 }
 
 FileReplacement::~FileReplacement() {
     if (file != nullptr) std::fclose(file);
-    if (!committed && !target.empty()) std::remove(temporary.c_str());
+    // Only a temporary file of its own: whatever else stands at that name stays.
+    if (created && !committed) std::remove(temporary.c_str());
 }
 
 bool FileReplacement::commit() {

@@ -26,5 +26,6 @@ private:
     std::string target;
     std::string temporary;
     std::FILE* file = nullptr;
+    bool created = false;
     bool committed = false;
 };

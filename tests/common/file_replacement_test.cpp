@@ -46,10 +46,13 @@ TEST(FileReplacement, FailuresKeepThePreviousFile) {
     folder.write("image", mOLD);
     // The temporary file cannot be made.
     std::filesystem::create_directories(folder.path("image.part"));
-    FileReplacement blocked(folder.path("image"));
-    EXPECT_EQ(blocked.get(), nullptr);
-    EXPECT_FALSE(blocked.commit());
+    {
+        FileReplacement blocked(folder.path("image"));
+        EXPECT_EQ(blocked.get(), nullptr);
+        EXPECT_FALSE(blocked.commit());
+    }
     EXPECT_EQ(folder.read("image"), mOLD);
+    EXPECT_TRUE(folder.exists("image.part")); // not its own, so not removed
     std::filesystem::remove(folder.path("image.part"));
 
     // The rename cannot replace the target.
