@@ -1,0 +1,40 @@
+#include "host/SoundSession.h"
+
+#include "core/Console.h"
+#include "hostmix/hostmix.h"
+#include "sound/SoundHost.h"
+
+namespace {
+constexpr SoundHost_s mHOSTMIX = {
+    [] { hm_getMutex(); },
+    [] { hm_giveMutex(); },
+    [](SoundRenderCall call) { hm_setRenderCall(call); },
+};
+} // namespace
+
+SoundSession::~SoundSession() {
+    close();
+    if (hostInstalled) setSoundHost(nullptr);
+}
+
+bool SoundSession::start(Console& console, void* window) {
+    if (!hostInstalled) {
+        setSoundHost(&mHOSTMIX);
+        hostInstalled = true;
+    }
+    const std::size_t samplesSize = console.getSampleBankSize();
+    const std::size_t instrumentsSize = console.getInstrumentBankSize();
+    const hm_HRESULT result =
+        samplesSize && instrumentsSize
+            ? hm_initSized(window, console.getSampleBank(), samplesSize,
+                           console.getInstrumentBank(), instrumentsSize)
+            : hm_init(window, console.getSampleBank(), console.getInstrumentBank());
+    open = result >= 0;
+    console.registerAudio();
+    return open;
+}
+
+void SoundSession::close() {
+    hm_close();
+    open = false;
+}
