@@ -29,8 +29,7 @@ FileType_e fileTypeOf(std::string_view path) {
     if (path.size() < 2) return FileType_e::None;
     const std::size_t dot = path.find_last_of('.');
     const std::size_t separator = path.find_last_of("/\\:>");
-    if (dot == std::string_view::npos ||
-        (separator != std::string_view::npos && dot < separator))
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
         return FileType_e::None;
     const std::string_view extension = path.substr(dot + 1);
     if (equalsNoCase(extension, "cdf")) return FileType_e::Cdf;

@@ -111,6 +111,7 @@ bool Frontend::startup(const std::string& commandLine) {
         platform.refreshMenus();
     }
 
+    if (trace) std::fprintf(trace, "R %d\n", renderer->getKind());
     loopRunning = true;
     pacer->reset();
     noteNextDue();
@@ -314,15 +315,12 @@ int Frontend::shutdown(bool afterLoop) {
     if (afterLoop) writeSettings();
     if (afterLoop && console->isLoaded() && autosaveEnabled) {
         std::lock_guard<std::recursive_mutex> lock(emulationMutex);
-        if (!commands->saveStateFile(autosavePath))
-            platform.showMessage(mMSG_CREATE_STATE, true);
+        if (!commands->saveStateFile(autosavePath)) platform.showMessage(mMSG_CREATE_STATE, true);
     }
     sound.close();
     platform.removeKeyboardHook();
     wakeTimer.stop();
-    {
-        std::lock_guard<std::recursive_mutex> lock(emulationMutex);
-    }
+    { std::lock_guard<std::recursive_mutex> lock(emulationMutex); }
     if (pacer) pacer->shutdown();
     pacer.reset();
     if (renderer) renderer->closePath();

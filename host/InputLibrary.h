@@ -41,7 +41,8 @@ public:
             0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
         static constexpr unsigned char mARROWS[4] = {0xCB, 0xC8, 0xCD, 0xD0};
         if (virtualKey >= 'A' && virtualKey <= 'Z') return mLETTERS[virtualKey - 'A'];
-        if (virtualKey >= '1' && virtualKey <= '9') return static_cast<unsigned char>(virtualKey - '1' + 2);
+        if (virtualKey >= '1' && virtualKey <= '9')
+            return static_cast<unsigned char>(virtualKey - '1' + 2);
         if (virtualKey == '0') return 0x0B;
         if (virtualKey >= 0x25 && virtualKey <= 0x28) return mARROWS[virtualKey - 0x25];
         return 0;

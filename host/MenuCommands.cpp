@@ -272,9 +272,10 @@ bool MenuCommands::isEnabled(int id) const {
     case mCMD_BIOS: return !running;
     case mCMD_FILTER_NONE: return frontend.renderer->getCapability(0);
     case mCMD_FILTER_LINEAR: return frontend.renderer->getCapability(1);
-    case mCMD_SIZE_CUSTOM: return !isChecked(mCMD_SIZE_SMALL) && !isChecked(mCMD_SIZE_DEFAULT) &&
-                                  !isChecked(mCMD_SIZE_LARGE) && !frontend.geometry->isFullScreen() &&
-                                  !frontend.geometry->isMaximized();
+    case mCMD_SIZE_CUSTOM:
+        return !isChecked(mCMD_SIZE_SMALL) && !isChecked(mCMD_SIZE_DEFAULT) &&
+               !isChecked(mCMD_SIZE_LARGE) && !frontend.geometry->isFullScreen() &&
+               !frontend.geometry->isMaximized();
     default: return true;
     }
 }

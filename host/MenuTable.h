@@ -5,9 +5,9 @@
 #include "host/MenuCommands.h"
 
 struct MenuItem_s {
-    const char* popup;   ///< "Game", "Options/Window Size", ...; null for a hidden accelerator
-    const char* text;    ///< null for a separator
-    const char* keys;    ///< the accelerator in portable text ("Ctrl+O"), or null
+    const char* popup; ///< "Game", "Options/Window Size", ...; null for a hidden accelerator
+    const char* text;  ///< null for a separator
+    const char* keys;  ///< the accelerator in portable text ("Ctrl+O"), or null
     int command;
     bool checkable;
 };

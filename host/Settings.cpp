@@ -40,6 +40,17 @@ bool makeFolders(const std::string& path) {
 
 constexpr const char* mCOLOUR_KEYS[5] = {"brightness", "contrast", "hue", "satuation", "warmth"};
 
+// Whether a file can be made in a folder: permission bits alone do not tell (a privileged
+// user passes every check, a read-only mount fails them all).
+bool canCreateFileIn(const std::string& folder) {
+    std::string probe = folder + ".quillmark-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
 std::string clipped(std::string value, std::size_t limit) {
     if (value.size() > limit) value.resize(limit);
     return value;
@@ -52,7 +63,7 @@ bool readYesNo(std::string_view value, bool fallback) {
 }
 
 std::string settingsFolder(const std::string& programFolder) {
-    if (!programFolder.empty() && access(programFolder.c_str(), W_OK) == 0) return programFolder;
+    if (!programFolder.empty() && canCreateFileIn(programFolder)) return programFolder;
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         folder = xdg;
@@ -86,9 +97,10 @@ u32 Settings::readEarly(EarlySettings_s& early) {
     early.width = std::max(file.getInt("display", "width", 640), 320);
     early.height = std::max(file.getInt("display", "height", 480), 240);
     const std::string gapi = clipped(file.getString("display", "gapi", ""), 255);
-    early.gapi = gapi == "null" ? 0 : gapi == "ddraw" || gapi == "software" ? 1
-                                  : gapi == "d3d9" || gapi == "opengl"     ? 2
-                                                                           : 3;
+    early.gapi = gapi == "null"                          ? 0
+                 : gapi == "ddraw" || gapi == "software" ? 1
+                 : gapi == "d3d9" || gapi == "opengl"    ? 2
+                                                         : 3;
     early.noXInput = readYesNo(file.getString("input", "xclusion", ""), false);
     return 1;
 }
@@ -121,7 +133,9 @@ void Settings::readApplied(AppliedSettings_s& applied) const {
     applied.pen2 = readYesNo(text("input", "pen2"), false);
 
     const std::string speed = text("system", "sally_speed");
-    applied.sallySpeed = equalsNoCase(speed, "7.16MHz") ? 2 : equalsNoCase(speed, "3.58MHz") ? 1 : 0;
+    applied.sallySpeed = equalsNoCase(speed, "7.16MHz")   ? 2
+                         : equalsNoCase(speed, "3.58MHz") ? 1
+                                                          : 0;
     applied.sallySlows = readYesNo(text("system", "sally_slows"), true);
     applied.mariaSuper = readYesNo(text("system", "maria_super"), false);
     applied.xboard = readYesNo(text("system", "xboard"), true);
@@ -137,8 +151,7 @@ void Settings::readApplied(AppliedSettings_s& applied) const {
     }
 }
 
-bool Settings::write(const SavedSettings_s& saved,
-                     const std::function<void()>& saveInputLibrary) {
+bool Settings::write(const SavedSettings_s& saved, const std::function<void()>& saveInputLibrary) {
     ProfileFile file;
     if (file.load(iniPath) == ProfileFile::Load::mUNREADABLE) return false;
     file.setString("general", "bios", saved.bios);
@@ -157,17 +170,17 @@ bool Settings::write(const SavedSettings_s& saved,
     file.setString("input", "pen1", saved.pen1 ? "y" : "n");
     file.setString("input", "pen2", saved.pen2 ? "y" : "n");
     static constexpr const char* mSPEEDS[3] = {"1.79MHz", "3.58MHz", "7.16MHz"};
-    file.setString("system", "sally_speed", mSPEEDS[saved.sallySpeed == 1 || saved.sallySpeed == 2
-                                                        ? saved.sallySpeed
-                                                        : 0]);
+    file.setString("system", "sally_speed",
+                   mSPEEDS[saved.sallySpeed == 1 || saved.sallySpeed == 2 ? saved.sallySpeed : 0]);
     file.setString("system", "sally_slows", saved.sallySlows ? "y" : "n");
     file.setString("system", "maria_super", saved.mariaSuper ? "y" : "n");
     file.setString("display", "width", std::to_string(saved.width));
     file.setString("display", "height", std::to_string(saved.height));
     file.setString("display", "mode", saved.pal ? "PAL" : "NTSC");
-    file.setString("display", "aspect_ratio", saved.aspect == 1   ? "square"
-                                              : saved.aspect == 2 ? "stretch"
-                                                                  : "television");
+    file.setString("display", "aspect_ratio",
+                   saved.aspect == 1   ? "square"
+                   : saved.aspect == 2 ? "stretch"
+                                       : "television");
     if (saved.canFilter) file.setString("display", "filter", saved.filter == 1 ? "linear" : "none");
     file.setString("display", "coarse_render", saved.coarseRender ? "y" : "n");
     const double colour[5] = {saved.colour.brightness, saved.colour.contrast, saved.colour.hue,

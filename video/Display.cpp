@@ -92,8 +92,8 @@ void Display::setAdjustments(double brightness, double contrast, double hue, dou
     if (active) path->setPalette(palette);
 }
 
-void Display::getAdjustments(double* brightness, double* contrast, double* hue,
-                             double* saturation, double* warmth) const {
+void Display::getAdjustments(double* brightness, double* contrast, double* hue, double* saturation,
+                             double* warmth) const {
     if (brightness) *brightness = adjustments.brightness;
     if (contrast) *contrast = adjustments.contrast;
     if (hue) *hue = adjustments.hue;

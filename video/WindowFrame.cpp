@@ -23,8 +23,7 @@ void WindowFrame::getClientSize(int& width, int& height) const {
 
 bool WindowFrame::setClientSize(int width, int height) {
     if (!window || width < minWidth || height < minHeight) return false;
-    if (width == clientWidth && height == clientHeight && !fullScreen && !maximized &&
-        !minimized)
+    if (width == clientWidth && height == clientHeight && !fullScreen && !maximized && !minimized)
         return true;
     leaveFullScreen();
     if (maximized || minimized) {

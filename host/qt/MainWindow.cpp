@@ -106,8 +106,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     Frontend* frontend = platform.frontend;
-    if (frontend && event->type() == QEvent::ActivationChange)
-        frontend->onFocus(isActiveWindow());
+    if (frontend && event->type() == QEvent::ActivationChange) frontend->onFocus(isActiveWindow());
     if (frontend && frontend->geometry && event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates state = windowState();
         frontend->geometry->onSize(state & Qt::WindowMaximized, state & Qt::WindowMinimized,

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <functional>
+
 QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() {
@@ -36,12 +38,12 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
     frontend->geometry->attach(this);
 
     std::map<std::string, QMenu*> popups;
-    auto popupFor = [&](const std::string& path) {
+    std::function<QMenu*(const std::string&)> popupFor = [&](const std::string& path) {
         if (auto found = popups.find(path); found != popups.end()) return found->second;
         const std::size_t slash = path.rfind('/');
         QMenu* menu = slash == std::string::npos
                           ? window->menuBar()->addMenu(QString::fromStdString(path))
-                          : popups.at(path.substr(0, slash))
+                          : popupFor(path.substr(0, slash))
                                 ->addMenu(QString::fromStdString(path.substr(slash + 1)));
         QObject::connect(menu, &QMenu::aboutToShow, window, [this] {
             if (!QApplication::activePopupWidget()) frontend->onModalLoop(true, true);
@@ -143,6 +145,7 @@ void QtPlatform::wake() {
 bool QtPlatform::pumpEvents(bool wait) {
     QApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                      : QEventLoop::AllEvents);
+    if (quitFlag && *quitFlag && window && !windowGone) window->close();
     return !windowGone;
 }
 
@@ -170,13 +173,13 @@ void QtPlatform::refreshMenus() {
 }
 
 bool QtPlatform::browseCartridge(std::string& path) {
-    static const QStringList filters = {
-        "Cartridge Descriptor File (*.cdf)", "Atari 7800 File (*.a78)", "Binary File (*.bin)",
-        "All Files (*)"};
+    static const QStringList filters = {"Cartridge Descriptor File (*.cdf)",
+                                        "Atari 7800 File (*.a78)", "Binary File (*.bin)",
+                                        "All Files (*)"};
     unsigned& index = frontend->commands->filterSoftware;
     QString selected = filters[static_cast<int>(index >= 1 && index <= 4 ? index - 1 : 0)];
-    const QString chosen = QFileDialog::getOpenFileName(window, QString(), QString(),
-                                                        filters.join(";;"), &selected);
+    const QString chosen =
+        QFileDialog::getOpenFileName(window, QString(), QString(), filters.join(";;"), &selected);
     const int position = static_cast<int>(filters.indexOf(selected));
     if (position >= 0) index = static_cast<unsigned>(position + 1);
     if (chosen.isEmpty()) return false;

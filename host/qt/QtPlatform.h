@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <csignal>
 #include <map>
 
 class Frontend;
@@ -23,6 +24,8 @@ public:
     QtPlatform();
     ~QtPlatform() override;
     void setFrontend(Frontend* owner) { frontend = owner; }
+    /// A flag that a signal handler sets to close the window.
+    void setQuitFlag(volatile std::sig_atomic_t* flag) { quitFlag = flag; }
 
     // HostPlatform
     RenderPathFactory* renderPaths() override { return &paths; }
@@ -65,6 +68,7 @@ private:
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
     std::map<int, QAction*> actions;
     QMenu* filterMenu = nullptr;
+    volatile std::sig_atomic_t* quitFlag = nullptr;
     bool hooked = false;
     bool altAlone = false;
 };

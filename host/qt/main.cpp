@@ -5,8 +5,17 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+// Set by SIGINT or SIGTERM: the program closes its window and ends as after "E&xit".
+volatile std::sig_atomic_t quitRequested = 0;
+void onQuitSignal(int) {
+    quitRequested = 1;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     // The frame pacer is the program's clock: presenting never waits for the display.
@@ -15,7 +24,12 @@ int main(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(format);
     QApplication application(argc, argv);
 
+    // Installed before the sound output starts SDL, which then leaves these signals alone.
+    std::signal(SIGINT, onQuitSignal);
+    std::signal(SIGTERM, onQuitSignal);
+
     QtPlatform platform;
+    platform.setQuitFlag(&quitRequested);
     SteadyPacerClock clock;
     Frontend frontend(platform, programFolder(), clock);
     platform.setFrontend(&frontend);

@@ -120,8 +120,7 @@ protected:
         const Aspect_e mode2 = static_cast<Aspect_e>(aspect);
         const PictureRect_s target = targetRect(mode2, w, h);
         const PictureRect_s source = sourceRect(mode2, pal);
-        glViewport(static_cast<GLint>(target.x),
-                   static_cast<GLint>(h - target.y - target.height),
+        glViewport(static_cast<GLint>(target.x), static_cast<GLint>(h - target.y - target.height),
                    static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
         const float u0 = static_cast<float>(source.x) / mTEXTURE_WIDTH;
         const float u1 = static_cast<float>(source.x + source.width) / mTEXTURE_WIDTH;

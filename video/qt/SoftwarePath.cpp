@@ -9,8 +9,7 @@
 /// The widget the software path paints into; it fills the client area.
 class SoftwareCanvas final : public QWidget {
 public:
-    SoftwareCanvas(QWidget* parent, const QImage& frameImage)
-        : QWidget(parent), image(frameImage) {
+    SoftwareCanvas(QWidget* parent, const QImage& frameImage) : QWidget(parent), image(frameImage) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -22,8 +21,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const Aspect_e mode = static_cast<Aspect_e>(aspect);
-        const PictureRect_s target = targetRect(mode, static_cast<u32>(width()),
-                                                static_cast<u32>(height()));
+        const PictureRect_s target =
+            targetRect(mode, static_cast<u32>(width()), static_cast<u32>(height()));
         const PictureRect_s source = sourceRect(mode, pal);
         const QRect to(static_cast<int>(target.x), static_cast<int>(target.y),
                        static_cast<int>(target.width), static_cast<int>(target.height));
