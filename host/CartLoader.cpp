@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
 #include "host/Messages.h"
+#include "media/ImageLoader.h"
 
 #include <cstdio>
 #include <memory>
@@ -55,21 +56,21 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
         return mMSG_LOAD_CDF;
     case FileType_e::A78: {
         FilePtr file(std::fopen(path.c_str(), "rb"));
-        return file && console.loadA78(file.get()) ? 0 : mMSG_LOAD_A78;
+        return file && loadA78(console, file.get()) ? 0 : mMSG_LOAD_A78;
     }
     case FileType_e::Bin: {
         FilePtr file(std::fopen(path.c_str(), "rb"));
-        return file && console.loadBin(file.get()) ? 0 : mMSG_LOAD_BIN;
+        return file && loadBin(console, file.get()) ? 0 : mMSG_LOAD_BIN;
     }
     case FileType_e::State:
     case FileType_e::Other: break;
     }
     FilePtr file(std::fopen(path.c_str(), "rb"));
-    return file && console.loadBin(file.get()) ? 0 : mMSG_LOAD_TARGET;
+    return file && loadBin(console, file.get()) ? 0 : mMSG_LOAD_TARGET;
 }
 
 bool loadDemoCartridge(Console& console) {
     const DemoImage_s demo = demoCartridge();
     FilePtr file(fmemopen(const_cast<unsigned char*>(demo.data), demo.size, "rb"));
-    return file && console.loadA78(file.get());
+    return file && loadA78(console, file.get());
 }

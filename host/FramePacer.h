@@ -3,7 +3,7 @@
 // are due.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 /// The time sources of the pacer: a high-resolution counter and a millisecond clock.
 class PacerClock {

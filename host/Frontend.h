@@ -4,14 +4,14 @@
 // shutdown. The window system is reached through HostPlatform.
 #pragma once
 
+#include "common/Types.h"
 #include "core/Console.h"
-#include "core/Types.h"
 #include "host/FramePacer.h"
-#include "host/InputLibrary.h"
 #include "host/MenuCommands.h"
 #include "host/Settings.h"
 #include "host/SoundSession.h"
 #include "host/WakeTimer.h"
+#include "padloom/Padloom.h"
 #include "video/Display.h"
 #include "video/WindowFrame.h"
 

@@ -2,7 +2,7 @@
 // clock and row that the light pens aim at.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 struct DisplayPoint_s {
     u32 x;

@@ -3,7 +3,7 @@
 // the window and the input library are there, and the written keys go back at exit.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "video/Palette.h"
 #include "video/RenderPath.h"
 

@@ -2,7 +2,7 @@
 // the next frame falls due, so the loop's wait never sleeps through a frame.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // path, the colour adjustments and the palette computed from them.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 #include "video/Palette.h"
 #include "video/RenderPath.h"
 

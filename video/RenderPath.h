@@ -3,7 +3,7 @@
 // path (video/qt/); the null path draws nothing.
 #pragma once
 
-#include "core/Types.h"
+#include "common/Types.h"
 
 /// The platform's window, as the render paths and the sound output receive it.
 using WindowHandle = void*;

@@ -120,10 +120,15 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
         window && static_cast<QWidget*>(watched)->window() == window) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool down = type == QEvent::KeyPress;
-        if (!key->isAutoRepeat()) {
+        if (!key->isAutoRepeat() && frontend) {
             const unsigned virtualKey = virtualKeyOf(*key);
-            if (virtualKey && frontend)
-                frontend->onKey(virtualKey, Padloom::scanOfVirtualKey(virtualKey), down);
+            // X11 key codes are the Linux input codes plus 8; elsewhere the scan code follows
+            // from the virtual key.
+            const quint32 native = key->nativeScanCode();
+            const unsigned char scan = QGuiApplication::platformName() == "xcb" && native >= 8
+                                           ? Padloom::scanOfEvdevKey(native - 8)
+                                           : Padloom::scanOfVirtualKey(virtualKey);
+            if (virtualKey || scan) frontend->onKey(virtualKey, scan, down);
         }
         // Alt pressed and released alone, or F10, opens the menu in full screen.
         if (key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {
