@@ -294,7 +294,7 @@ void Frontend::runDueFrame() {
     }
     frameReady = true;
     if (trace)
-        std::fprintf(trace, "F %lld %u %x %x %x\n", static_cast<long long>(traceNow()), framesRun,
+        std::fprintf(trace, "F %lld %u %u %u %u\n", static_cast<long long>(traceNow()), framesRun,
                      switchWord, playerWords[0], playerWords[1]);
 }
 
