@@ -10,6 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -116,6 +120,9 @@ void QtPlatform::removeKeyboardHook() {
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // A key that makes a shortcut arrives as a shortcut override and never as a key press.
+    if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
+        altAlone = false;
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
         window && static_cast<QWidget*>(watched)->window() == window) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -175,6 +182,51 @@ void QtPlatform::refreshMenus() {
     }
     if (filterMenu) filterMenu->setEnabled(frontend->renderer->getCapability(2));
     allowScreenSaver(frontend->screenSaverAllowed());
+}
+
+namespace {
+
+const char* const mSCREEN_SAVER = "org.freedesktop.ScreenSaver";
+
+QDBusMessage screenSaverCall(const char* method) {
+    return QDBusMessage::createMethodCall(mSCREEN_SAVER, "/org/freedesktop/ScreenSaver",
+                                          mSCREEN_SAVER, method);
+}
+
+void releaseScreenSaver(QDBusConnection& bus, quint32 cookie) {
+    QDBusMessage call = screenSaverCall("UnInhibit");
+    call << cookie;
+    bus.asyncCall(call);
+}
+
+} // namespace
+
+// The desktop's screen saver is held off through its D-Bus service (the freedesktop.org
+// interface that desktops and screen lockers offer); without a session bus nothing happens.
+void QtPlatform::allowScreenSaver(bool allow) {
+    if (allow != screenSaverHeld) return;
+    screenSaverHeld = !allow;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    if (allow) {
+        if (screenSaverCookie) releaseScreenSaver(bus, screenSaverCookie);
+        screenSaverCookie = 0;
+        return;
+    }
+    QDBusMessage call = screenSaverCall("Inhibit");
+    call << QString("Quillmark") << QString("A cartridge is running");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                     [this](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<quint32> reply = *finished;
+                         finished->deleteLater();
+                         if (reply.isError()) return;
+                         QDBusConnection bus = QDBusConnection::sessionBus();
+                         if (screenSaverHeld)
+                             screenSaverCookie = reply.value();
+                         else // allowed again while the request was on its way
+                             releaseScreenSaver(bus, reply.value());
+                     });
 }
 
 bool QtPlatform::browseCartridge(std::string& path) {

@@ -45,7 +45,7 @@ public:
     bool showHelp() override { return false; }
     int showJoystickMissing() override { return 0; }
     void showInputDialog() override {}
-    void allowScreenSaver(bool) override {}
+    void allowScreenSaver(bool allow) override;
 
     // FrameWindow
     bool resizeClient(int width, int height) override;
@@ -70,5 +70,7 @@ private:
     QMenu* filterMenu = nullptr;
     volatile std::sig_atomic_t* quitFlag = nullptr;
     bool hooked = false;
+    bool screenSaverHeld = false;
+    quint32 screenSaverCookie = 0;
     bool altAlone = false;
 };
