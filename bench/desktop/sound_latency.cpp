@@ -2,8 +2,8 @@
 // cursor, through the same path the desktop program uses (event queue, Hostmix's timer,
 // ring and looping buffer, SDL2). Frames are paced at 60 per second; every two seconds the
 // host turns channel 0's volume up (after a frame, as a game would inside it) and watches
-// the device's buffer until the tone is written and then until it is under the play cursor. Run it with SDL_AUDIODRIVER=dummy
-// on a machine without sound.
+// the device's buffer until the tone is written and then until it is under the play cursor. Run it
+// with SDL_AUDIODRIVER=dummy on a machine without sound.
 #include "core/Console.h"
 #include "hostmix/Hostmix.h"
 #include "hostmix/hostmix.h"

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "demos/DemoCartridge.h"
 #include "host/Frontend.h"
 #include "host/Messages.h"
 #include "hostmix/hostmix.h"
@@ -209,6 +210,34 @@ TEST_F(FrontendTest, KeysAndTheMouseBecomeInputWords) {
     pass();
     EXPECT_EQ(frontend.playerWords[0], 0x00u);
     frontend.shutdown();
+}
+
+TEST_F(FrontendTest, DroppedFilesLoadInTurnAndOnlyTheLastFailureIsShown) {
+    const DemoImage_s demo = demoCartridge();
+    temp.write("GAME.A78", std::string(reinterpret_cast<const char*>(demo.data), demo.size));
+    temp.write("game", std::string(reinterpret_cast<const char*>(demo.data), demo.size));
+    ASSERT_TRUE(frontend.startup(""));
+    platform.log.clear();
+
+    frontend.commands->onDropFiles(
+        {temp.file("missing.a78"), temp.file("missing.bin"), temp.file("GAME.A78")});
+    EXPECT_EQ(platform.indexOf("message"), -1);
+    EXPECT_TRUE(frontend.console->isLoaded());
+    EXPECT_EQ(frontend.commands->recent[0], temp.file("GAME.A78"));
+    EXPECT_EQ(frontend.commands->recent[1], ""); // failed loads are not remembered
+
+    frontend.commands->onDropFiles({temp.file("GAME.A78"), temp.file("missing.bin")});
+    EXPECT_EQ(platform.log, std::vector<std::string>{"message 10 owned"});
+    EXPECT_FALSE(frontend.console->isLoaded());
+
+    platform.log.clear();
+    frontend.commands->openTarget(temp.file("game")); // no extension: nothing is loaded
+    EXPECT_EQ(platform.log, std::vector<std::string>{"message 7 owned"});
+    EXPECT_FALSE(frontend.console->isLoaded());
+    EXPECT_EQ(frontend.commands->recent[0], temp.file("GAME.A78"));
+    frontend.shutdown();
+    EXPECT_NE(temp.read("Quillmark.ini").find("recent_0=" + temp.file("GAME.A78")),
+              std::string::npos);
 }
 
 } // namespace
