@@ -123,9 +123,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
     // A key that makes a shortcut arrives as a shortcut override and never as a key press.
     if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
         altAlone = false;
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
-        window && static_cast<QWidget*>(watched)->window() == window) {
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // An event that a widget leaves to its parent passes through here once per widget.
+        const KeySeen_s seen{type, key->key(), key->nativeScanCode(), key->timestamp()};
+        if (seen == lastKey) return false;
+        lastKey = seen;
         const bool down = type == QEvent::KeyPress;
         if (!key->isAutoRepeat() && frontend) {
             const unsigned virtualKey = virtualKeyOf(*key);
@@ -137,11 +140,11 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
                                            : Padloom::scanOfVirtualKey(virtualKey);
             if (virtualKey || scan) frontend->onKey(virtualKey, scan, down);
         }
-        // Alt pressed and released alone, or F10, opens the menu in full screen.
+        // Alt pressed and released alone opens the menu in full screen.
         if (key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {
             if (down)
                 altAlone = true;
-            else if (altAlone && frontend && frontend->geometry->isFullScreen())
+            else if (altAlone && window && frontend && frontend->geometry->isFullScreen())
                 window->openMenuFromKeyboard();
         } else if (down) {
             altAlone = false;

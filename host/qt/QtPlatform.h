@@ -69,6 +69,14 @@ private:
     std::map<int, QAction*> actions;
     QMenu* filterMenu = nullptr;
     volatile std::sig_atomic_t* quitFlag = nullptr;
+    struct KeySeen_s {
+        int type;
+        int key;
+        quint32 native;
+        quint64 timestamp;
+        bool operator==(const KeySeen_s&) const = default;
+    };
+    KeySeen_s lastKey{};
     bool hooked = false;
     bool screenSaverHeld = false;
     quint32 screenSaverCookie = 0;
