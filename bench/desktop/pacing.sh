@@ -47,7 +47,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$folder" "$seconds"
 
 period=$([ "$region" = PAL ] && echo 20 || echo 16.6666667)
 echo "region $region, render path $(sed -n 's/^R //p' "$folder/trace.txt" | head -1) (1 software, 2 OpenGL), about $seconds s, measuring log in $folder/trace.txt"
-cat "$folder/cpu.txt" | awk '{print "CPU: " $2 " % of one core"}'
+awk '{print "CPU: " $2 " % of one core"}' "$folder/cpu.txt"
 # Pacing: frames started in the measured window (after the first two seconds).
 awk -v period="$period" '
     $1 == "F" { t[n++] = $2 / 1e6 }
