@@ -117,9 +117,9 @@ protected:
         const qreal ratio = devicePixelRatioF();
         const u32 w = static_cast<u32>(width() * ratio);
         const u32 h = static_cast<u32>(height() * ratio);
-        const Aspect_e mode2 = static_cast<Aspect_e>(aspect);
-        const PictureRect_s target = targetRect(mode2, w, h);
-        const PictureRect_s source = sourceRect(mode2, pal);
+        const Aspect_e shown = static_cast<Aspect_e>(aspect);
+        const PictureRect_s target = targetRect(shown, w, h);
+        const PictureRect_s source = sourceRect(shown, pal);
         glViewport(static_cast<GLint>(target.x), static_cast<GLint>(h - target.y - target.height),
                    static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
         const float u0 = static_cast<float>(source.x) / mTEXTURE_WIDTH;
@@ -175,13 +175,9 @@ bool GlPath::init(WindowHandle window) {
     canvas->filter = filter;
     canvas->pal = pal;
     canvas->setGeometry(parent->rect());
-    if (!canvas->prepare()) {
-        QWidget* window2 = parent;
-        shutdown();
-        parent = window2;
-        return false;
-    }
-    return true;
+    if (canvas->prepare()) return true;
+    shutdown();
+    return false;
 }
 
 void GlPath::shutdown() {
@@ -217,11 +213,15 @@ void GlPath::setRegion(bool newPal) {
 }
 
 bool GlPath::recover() {
-    QWidget* window = parent;
-    return window && init(window);
+    QWidget* window = parent ? parent : lostWindow;
+    lostWindow = window;
+    if (!window || !init(window)) return false;
+    lostWindow = nullptr;
+    return true;
 }
 
 bool GlPath::drawFrame(const u8* frameBuffer) {
+    if (!canvas && lostWindow) recover(); // the last re-initialisation failed: try again
     if (!canvas || !frameBuffer) return false;
     if (canvas->contextLost()) {
         recover();
@@ -232,7 +232,10 @@ bool GlPath::drawFrame(const u8* frameBuffer) {
 }
 
 bool GlPath::present() {
-    if (!canvas) return false;
+    if (!canvas) {
+        if (lostWindow) recover();
+        return false;
+    }
     if (canvas->contextLost()) {
         recover();
         return false;

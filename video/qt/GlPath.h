@@ -30,6 +30,8 @@ private:
     bool recover();
 
     QWidget* parent = nullptr;
+    /// The window of a path whose re-initialisation failed; recovery tries it again.
+    QWidget* lostWindow = nullptr;
     GlCanvas* canvas = nullptr;
     u32 palette[256] = {};
     int aspect = 0;
