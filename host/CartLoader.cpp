@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
 #include "host/Messages.h"
+#include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
 
 #include <cstdio>
@@ -50,10 +51,12 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
     console.closeCart();
     switch (fileTypeOf(path)) {
     case FileType_e::None: return mMSG_LOAD_TARGET;
-    case FileType_e::Cdf:
-        // Descriptor files arrive with their reader; until then they are refused.
+    case FileType_e::Cdf: {
         folder = folderOf(path);
-        return mMSG_LOAD_CDF;
+        FilePtr file(std::fopen(path.c_str(), "r"));
+        return file && loadCdf(console, descriptorFolder(path).c_str(), file.get()) ? 0
+                                                                                    : mMSG_LOAD_CDF;
+    }
     case FileType_e::A78: {
         FilePtr file(std::fopen(path.c_str(), "rb"));
         return file && loadA78(console, file.get()) ? 0 : mMSG_LOAD_A78;

@@ -17,7 +17,8 @@ FileType_e fileTypeOf(std::string_view path);
 std::string folderOf(std::string_view path);
 
 /// Loads the file at `path` into `console` by its type (the console's previous cartridge is
-/// removed either way). `folder` receives the path's folder when the file is a descriptor.
+/// removed either way). `folder` receives the path's folder when the file is a descriptor,
+/// whose file names are read relative to it.
 /// Returns 0, or the number of the message to show.
 int loadCartridgeFile(Console& console, const std::string& path, std::string& folder);
 

@@ -5,6 +5,7 @@
 #include "host/HostPlatform.h"
 #include "host/Messages.h"
 #include "hostmix/hostmix.h"
+#include "media/StateFile.h"
 
 #include <cstdio>
 #include <mutex>
@@ -74,14 +75,12 @@ bool MenuCommands::loadBiosFile(const std::string& path) {
     return ok;
 }
 
-// Save states arrive with the machine's state functions; until then nothing is saved or
-// restored and the callers report the failure.
-bool MenuCommands::loadStateFile(const std::string&) {
-    return false;
+bool MenuCommands::loadStateFile(const std::string& path) {
+    return ::loadStateFile(*frontend.console, path);
 }
 
-bool MenuCommands::saveStateFile(const std::string&) {
-    return false;
+bool MenuCommands::saveStateFile(const std::string& path) {
+    return ::saveStateFile(*frontend.console, path);
 }
 
 void MenuCommands::addRecent(const std::string& path) {

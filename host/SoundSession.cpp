@@ -9,6 +9,10 @@ constexpr SoundHost_s mHOSTMIX = {
     [] { hm_getMutex(); },
     [] { hm_giveMutex(); },
     [](SoundRenderCall call) { hm_setRenderCall(call); },
+    [] {
+        hm_stopAll();
+        hm_resume();
+    },
 };
 } // namespace
 

@@ -183,11 +183,33 @@ TEST_F(FrontendTest, TheAutosaveCountdownRestartsAfterEachMinuteOfPlay) {
     frontend.autosavePath = temp.file("auto.sav");
     for (int i = 0; i < 3599; ++i) pass();
     EXPECT_NEAR(frontend.autosaveCountdown, 1.0 / 60, 1e-9);
+    EXPECT_FALSE(std::filesystem::exists(temp.file("auto.sav")));
     pass();
     pass();
     EXPECT_NEAR(frontend.autosaveCountdown, 60.0 - 1.0 / 60, 1e-9);
+    EXPECT_TRUE(std::filesystem::exists(temp.file("auto.sav")));
     frontend.autosaveEnabled = false;
     frontend.shutdown();
+}
+
+TEST_F(FrontendTest, AutosaveRestoresAtStartAndSavesAtExit) {
+    // The state is restored onto the cartridge that the settings load at start.
+    temp.write("empty.cdf", "DarUzuvad\nEMPTY\nNothing Inserted\n");
+    writeIni("[general]\nautoload=y\ncdf=" + temp.file("empty.cdf") +
+             "\nautosave=y\nsave=" + temp.file("auto.sav") + "\n");
+    ASSERT_TRUE(frontend.startup(""));
+    for (int i = 0; i < 30; ++i) pass();
+    const u32 frames = frontend.console->getFrameCount();
+    frontend.shutdown();
+    ASSERT_TRUE(std::filesystem::exists(temp.file("auto.sav")));
+
+    FakePlatform next;
+    Frontend again(next, temp.folder(), clock);
+    next.frontend = &again;
+    ASSERT_TRUE(again.startup(""));
+    EXPECT_EQ(next.indexOf("message"), -1);
+    EXPECT_EQ(again.console->getFrameCount(), frames); // the machine continues where it was
+    again.shutdown();
 }
 
 TEST_F(FrontendTest, KeysAndTheMouseBecomeInputWords) {

@@ -4,9 +4,9 @@
 #include "host/CartLoader.h"
 #include "host/InputActions.h"
 #include "host/Messages.h"
+#include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
-#include "host/SoundSession.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
 #include "video/Palette.h"
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", messageText(mMSG_LOAD_A78));
             return 2;
         }
-    } else if (std::string folder; const int failure =
-                                       loadCartridgeFile(*console, options.cartridge, folder)) {
+    } else if (std::string folder;
+               const int failure = loadCartridgeFile(*console, options.cartridge, folder)) {
         std::fprintf(stderr, "%s\n", messageText(failure));
         return 2;
     }
