@@ -1,5 +1,6 @@
 #include "host/qt/KeyTranslation.h"
 
+#include <QInputDevice>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,10 @@
 namespace {
 
 unsigned translate(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    // A keyboard of the test's own: without one Qt makes a process-wide one and keeps it.
+    static const QInputDevice keyboard("test keyboard", 1, QInputDevice::DeviceType::Keyboard);
+    const QKeyEvent event(QEvent::KeyPress, key, modifiers, 0, 0, 0, QString(), false, 1,
+                          &keyboard);
     return virtualKeyOf(event);
 }
 
