@@ -72,8 +72,11 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
     return file && loadBin(console, file.get()) ? 0 : mMSG_LOAD_TARGET;
 }
 
+// The loaders take files: the demo goes through a temporary one.
 bool loadDemoCartridge(Console& console) {
     const DemoImage_s demo = demoCartridge();
-    FilePtr file(fmemopen(const_cast<unsigned char*>(demo.data), demo.size, "rb"));
-    return file && loadA78(console, file.get());
+    FilePtr file(std::tmpfile());
+    if (!file || std::fwrite(demo.data, 1, demo.size, file.get()) != demo.size) return false;
+    std::rewind(file.get());
+    return loadA78(console, file.get());
 }

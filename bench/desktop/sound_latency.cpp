@@ -5,7 +5,7 @@
 // the device's buffer until the tone is written and then until it is under the play cursor. Run it
 // with SDL_AUDIODRIVER=dummy on a machine without sound.
 #include "core/Console.h"
-#include "hostmix/Hostmix.h"
+#include "hostmix/Internals.h"
 #include "hostmix/hostmix.h"
 #include "media/ImageLoader.h"
 #include "sound/SoundHost.h"
@@ -73,9 +73,12 @@ void report(const char* what, std::vector<double> values) {
 int main() {
     Console console;
     std::vector<unsigned char> rom = idleImage();
-    std::FILE* file = fmemopen(rom.data(), rom.size(), "rb");
-    if (!file || !loadBin(console, file)) return 1;
-    std::fclose(file);
+    std::FILE* file = std::tmpfile();
+    const bool written = file && std::fwrite(rom.data(), 1, rom.size(), file) == rom.size();
+    if (file) std::rewind(file);
+    const bool loaded = written && loadBin(console, file);
+    if (file) std::fclose(file);
+    if (!loaded) return 1;
 
     static constexpr SoundHost_s host = {
         [] { hm_getMutex(); },
