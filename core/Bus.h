@@ -42,6 +42,8 @@ public:
     bool isMariaEnabled() const { return mariaEnabled; }
     bool isBiosMapped() const { return biosLoaded && !biosHidden; }
     bool isLocked() const { return locked; }
+    /// The console's 4 KB of RAM, for tools and tests.
+    const u8* getRam() const { return ram; }
 
 private:
     static bool isRiotRegister(u16 a) { return (a & 0xFEFF) >= 0x0280 && (a & 0xFEFF) < 0x0300; }
