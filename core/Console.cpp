@@ -98,6 +98,7 @@ bool Console::setControl(u32 v) {
     else if (!(control & mCTL_BIOS))
         v &= ~mCTL_BIOS; // only a loaded BIOS sets this bit
     xboard->setPresent(v & mCTL_XBOARD);
+    bus->syncPages();
     slowCycles = v & mCTL_SLOW_CYCLES;
     switch (v & (mCTL_SPEED_SET | mCTL_SPEED)) {
     case 0x40: clocksPerCycle = 4; break;
@@ -116,6 +117,7 @@ bool Console::setControl(u32 v) {
 
 void Console::runLine() {
     if (!loaded) return;
+    bus->syncPages();
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
         // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
@@ -144,6 +146,7 @@ void Console::runLine() {
         riot->clock(ticks);
         xboard->clock(elapsed);
         board->clock(elapsed, ticks);
+        if (board->hasPageChanges()) bus->syncPages();
     }
     if (coarseRender) maria->renderTo(lineClock);
     maria->endLine();

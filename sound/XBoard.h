@@ -27,6 +27,8 @@ public:
     /// Plugs the module in or out; refused when the module has no sound chip.
     bool setPresent(bool value);
     bool isPresent() const { return present; }
+    /// The module answers reads (after its first control write since a reset).
+    bool isActive() const { return active.load(std::memory_order_relaxed); }
     /// Offered every read in console mode (DMA fetches included) with the value read so far.
     u8 readByte(u16 address, u8 value) {
         if (!active.load(std::memory_order_relaxed)) return value;

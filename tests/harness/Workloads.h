@@ -10,6 +10,17 @@
 
 namespace workloads {
 
+/// The test cartridge, not writable, with its page table declared as a real board's would
+/// be, so that the workloads run the way cartridges do.
+class PagedRamBoard : public RamBoard {
+public:
+    PagedRamBoard() {
+        mapReadKind(0, 0x4000, mPAGE_OPEN);
+        mapRead(0x4000, sizeof memory, memory);
+        mapWriteKind(0, 0x10000, mPAGE_OPEN);
+    }
+};
+
 /// A loop mixing loads, stores, arithmetic, indexed and indirect modes and branches, running
 /// from cartridge space against console RAM.
 inline constexpr u8 mMIX_PROGRAM[] = {
@@ -89,7 +100,7 @@ inline void buildDisplay(RamBoard& board) {
 /// A console running the processor-heavy loop on a test cartridge.
 inline std::unique_ptr<Console> mixConsole() {
     auto console = std::make_unique<Console>();
-    auto board = std::make_unique<RamBoard>();
+    auto board = std::make_unique<PagedRamBoard>();
     board->setVector(0xFFFC, 0x8000);
     u16 at = 0x8000;
     for (u8 b : mMIX_PROGRAM) board->poke(at++, {b});
@@ -101,7 +112,7 @@ inline std::unique_ptr<Console> mixConsole() {
 /// off) while the processor runs its loop.
 inline std::unique_ptr<Console> displayConsole(bool dma, bool coarse) {
     auto console = std::make_unique<Console>();
-    auto board = std::make_unique<RamBoard>();
+    auto board = std::make_unique<PagedRamBoard>();
     board->setVector(0xFFFC, 0x8000);
     u16 at = 0x8000;
     for (u8 b : mLOOP_PROGRAM) board->poke(at++, {b});
