@@ -81,6 +81,14 @@ public:
         changedFirst = 256;
         changedLast = 0;
     }
+    /// True when `clock` only feeds the board's POKEY (or does nothing), so that the console
+    /// may hand it the clocks of several steps at once before the board is next accessed or
+    /// its POKEY publishes; other boards are clocked after every step.
+    bool hasDeferrableClock() const { return deferrableClock; }
+    /// The fewest clocks after which `clock` makes the board's POKEY publish its progress.
+    u32 clocksToPublish() const {
+        return cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
+    }
     /// Hands the board the console's clock record, which its POKEY (if any) reads.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);
@@ -123,6 +131,8 @@ protected:
     char name[256] = {};
     /// A board that can carry a POKEY points this at its CartPokey member at construction.
     CartPokey* cartPokey = nullptr;
+    /// Set by boards whose `clock` only feeds their POKEY (see hasDeferrableClock).
+    bool deferrableClock = false;
 
 private:
     template <typename Set> void setPages(u32 address, u32 size, Set set) {

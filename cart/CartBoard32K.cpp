@@ -48,6 +48,7 @@ constexpr auto mCDF_KEYWORDS = [] {
 
 CartBoard32K::CartBoard32K() {
     cartPokey = &pokey;
+    deferrableClock = true;
     std::memset(rom, 0xFF, sizeof rom);
     fillPowerOnPattern(exram, sizeof exram);
     mapPages();

@@ -10,6 +10,7 @@
 
 CartBoardAbsolute::CartBoardAbsolute() {
     std::memset(rom, 0xFF, sizeof rom);
+    deferrableClock = true;
     mapReadKind(0, 0x4000, mPAGE_OPEN);
     mapWriteKind(0, 0x8000, mPAGE_OPEN);
     mapWriteKind(0x8000, 0x8000, mPAGE_DEVICE); // the bank register

@@ -10,6 +10,7 @@
 
 CartBoardActivision::CartBoardActivision() {
     std::memset(rom, 0xFF, sizeof rom);
+    deferrableClock = true;
     mapReadKind(0, 0x4000, mPAGE_OPEN);
     mapWriteKind(0, 0xFF00, mPAGE_OPEN);
     mapWriteKind(0xFF00, 0x100, mPAGE_DEVICE); // the bank latch

@@ -6,6 +6,7 @@
 class CartBoardEmpty : public CartBoard {
 public:
     CartBoardEmpty() {
+        deferrableClock = true;
         mapReadKind(0, 0x10000, mPAGE_OPEN);
         mapWriteKind(0, 0x10000, mPAGE_OPEN);
     }

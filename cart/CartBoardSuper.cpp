@@ -28,6 +28,7 @@ constexpr u32 mCDF_DEVICE_COUNT = std::size(mCDF_KEYWORDS);
 
 CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
     cartPokey = &pokey;
+    deferrableClock = true;
     // Until an image is loaded every bank reads 0xFF.
     if (rom) {
         std::memset(rom.get(), 0xFF, mAREA_SIZE);

@@ -3,9 +3,11 @@
 #include "common/Memory.h"
 #include "common/Record.h"
 
+#include <algorithm>
 #include <cstring>
 
 u8 Bus::readDecoded(bool isDma, u16 a) {
+    if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
     u8 v = openBus;
     if (mariaEnabled) {
         if (a < 0x2800) {
@@ -53,6 +55,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
 }
 
 void Bus::writeDecoded(u16 a, u8 x) {
+    if (pendingClocks != 0 && !reachesOnlyMaria(a, true)) catchUpChips();
     bool toTia = false;
     if (mariaEnabled) {
         if (a < 0x2800) {
@@ -123,6 +126,7 @@ void Bus::reset() {
     mariaEnabled = biosHidden = latchWritten = latchWrittenBefore = !biosLoaded;
     openBus = 0xFF;
     slowClocks = 0;
+    pendingClocks = pendingTicks = 0;
     if (tia != nullptr) tia->setControlBit(false);
     if (maria != nullptr) maria->setEnabled(mariaEnabled);
     fillPowerOnPattern(ram, sizeof ram);
@@ -190,6 +194,26 @@ void Bus::refreshBlocks(u32 first, u32 last) {
     }
 }
 
+void Bus::catchUpChips() {
+    const u32 clocks = pendingClocks;
+    const u32 ticks = pendingTicks;
+    pendingClocks = pendingTicks = 0;
+    if (clocks != 0) {
+        tia->clock(clocks);
+        riot->clock(ticks);
+        xboard->clock(clocks);
+        if (cartAttached && boardDeferred) {
+            board->clock(clocks, ticks);
+            if (board->hasPageChanges()) refreshBoardPages();
+        }
+    }
+    u32 next = tia != nullptr ? tia->clocksToPublish() : 0;
+    if (xboard != nullptr) next = std::min(next, xboard->clocksToPublish());
+    boardDeferred = !cartAttached || board->hasDeferrableClock();
+    if (cartAttached && boardDeferred) next = std::min(next, board->clocksToPublish());
+    clocksToEvent = next;
+}
+
 void Bus::refreshPages() {
     if (cartAttached) {
         u32 first, last;
@@ -197,6 +221,7 @@ void Bus::refreshPages() {
     }
     builtXboardKey = xboard != nullptr ? xboardKey() : 0;
     refreshBlocks(0, mBLOCKS - 1);
+    catchUpChips(); // the chips that publish may have changed
 }
 
 void Bus::refreshBoardPages() {

@@ -38,6 +38,24 @@ public:
     }
     /// Rebuilds the whole block table.
     void refreshPages();
+
+    /// Lazy clocking. The frame loop hands over the clocks and ticks of every processor step;
+    /// the TIA, the RIOT, the expansion module and a board with a deferrable clock receive
+    /// them just before an access that can see them (every access that is not plain memory),
+    /// at the step after which one of their sound chips publishes, and at catchUpChips at the
+    /// end of the line. The result is exactly that of clocking them after every step. A board
+    /// whose clock cannot wait is clocked at once.
+    void addClocks(u32 clocks, u32 ticks) {
+        pendingClocks += clocks;
+        pendingTicks += ticks;
+        if (!boardDeferred) {
+            board->clock(clocks, ticks);
+            if (board->hasPageChanges()) refreshBoardPages();
+        }
+        if (pendingClocks >= clocksToEvent) catchUpChips();
+    }
+    /// Gives the chips every clock handed over so far.
+    void catchUpChips();
     /// The extra clocks charged by slow accesses since the last call.
     u32 takeSlowClocks(bool clear) {
         const u32 v = slowClocks;
@@ -68,6 +86,14 @@ private:
     /// While the BIOS is mapped the board sees only addresses below 0x3000.
     u16 cartAddress(u16 a) const { return biosHidden ? a : static_cast<u16>(a & 0x2FFF); }
     void latchWrite(u8 value);
+    /// An access to Maria's registers that no other chip or device sees: the lazily clocked
+    /// chips need not be caught up for it.
+    bool reachesOnlyMaria(u16 a, bool write) const {
+        if (!mariaEnabled || (a & 0xFCFF) < 0x20 || (a & 0xFCFF) >= 0x40) return false;
+        if (!cartAttached) return true;
+        const CartPage_s& page = board->getPage(a >> 8);
+        return (write ? page.writeKind : page.readKind) != mPAGE_DEVICE;
+    }
     u8 readDecoded(bool isDma, u16 address);
     void writeDecoded(u16 address, u8 value);
     void refreshBlocks(u32 first, u32 last);
@@ -103,6 +129,11 @@ private:
     u8* writeBlocks[mBLOCKS] = {};
     u8 builtXboardKey = 0;
     u8 ignoredWrites[1u << mBLOCK_SHIFT] = {}; ///< where writes that reach nothing land
+
+    u32 pendingClocks = 0;
+    u32 pendingTicks = 0;
+    u32 clocksToEvent = 0; ///< pending clocks at which a sound chip publishes
+    bool boardDeferred = true;
 };
 
 inline u8 Bus::read(bool isDma, u16 a) {

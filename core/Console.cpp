@@ -118,6 +118,56 @@ bool Console::setControl(u32 v) {
 void Console::runLine() {
     if (!loaded) return;
     bus->syncPages();
+    if (control & (mCTL_PEN1 | mCTL_PEN2))
+        runPenLine();
+    else
+        runPlainLine();
+    if (coarseRender) maria->renderTo(lineClock);
+    maria->endLine();
+    lineClock -= mLINE_CLOCKS;
+    ++lineCount;
+}
+
+// The line without light pens: the counters live in locals, and the chips that only count
+// time are clocked lazily through the bus.
+void Console::runPlainLine() {
+    Maria& m = *maria;
+    Sally& cpu = *sally;
+    Bus& b = *bus;
+    const u32 perCycle = clocksPerCycle;
+    const bool slowOn = slowCycles;
+    const bool fine = !coarseRender;
+    u32 clock = lineClock;
+    u32 total = totalClocks;
+    u32 remainder = tickRemainder;
+    u32 ticksSoFar = totalTicks;
+    while (clock < mLINE_CLOCKS) {
+        const u32 start = clock;
+        // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
+        clock = m.runDma(start);
+        const u32 used = cpu.step() * perCycle;
+        u32 slow = b.takeSlowClocks(true);
+        if (!slowOn) slow = 0;
+        clock += used + slow;
+        if (clock == start) ++clock; // no DMA and a jammed processor: time still moves on
+        if (fine) m.renderTo(clock);
+        // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
+        const u32 elapsed = clock - start;
+        const u32 n = remainder - slow + elapsed;
+        remainder = n & 3;
+        ticksSoFar += n >> 2;
+        total += elapsed;
+        b.addClocks(elapsed, n >> 2);
+    }
+    b.catchUpChips();
+    lineClock = clock;
+    totalClocks = total;
+    tickRemainder = remainder;
+    totalTicks = ticksSoFar;
+}
+
+// The line with light pens: the sensing step between processor steps reads the counters.
+void Console::runPenLine() {
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
         // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
@@ -148,10 +198,6 @@ void Console::runLine() {
         board->clock(elapsed, ticks);
         if (board->hasPageChanges()) bus->syncPages();
     }
-    if (coarseRender) maria->renderTo(lineClock);
-    maria->endLine();
-    lineClock -= mLINE_CLOCKS;
-    ++lineCount;
 }
 
 void Console::runFrame() {

@@ -134,6 +134,8 @@ private:
     /// chunk from the file.
     bool applyState(const u32* counters, std::FILE* file);
     void sensePens(u32 dmaClock);
+    void runPlainLine();
+    void runPenLine();
 
     bool loaded = false;
     u8 pal = 0;

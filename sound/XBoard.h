@@ -42,6 +42,8 @@ public:
     void clock(u32 clocks) {
         if (active.load(std::memory_order_relaxed)) pokey->clock(clocks);
     }
+    /// The fewest clocks after which `clock` makes the POKEY publish its progress.
+    u32 clocksToPublish() const { return isActive() ? pokey->clocksToPublish() : 0xFFFFFFFFu; }
     /// Sound thread: the POKEY renders while the module is active, silently unless enabled.
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
     /// Writes nothing and succeeds while the module is not plugged in.

@@ -15,6 +15,7 @@ namespace workloads {
 class PagedRamBoard : public RamBoard {
 public:
     PagedRamBoard() {
+        deferrableClock = true; // the clock only adds up
         mapReadKind(0, 0x4000, mPAGE_OPEN);
         mapRead(0x4000, sizeof memory, memory);
         mapWriteKind(0, 0x10000, mPAGE_OPEN);
