@@ -50,6 +50,8 @@ public:
 private:
     static constexpr u32 mPOLY17_SEED = 0x1FFFF;
     static constexpr u32 mPOLY9_SEED = 0x1FF;
+    /// The 17-bit register returns to its seed after this many shifts.
+    static constexpr u32 mPOLY17_PERIOD = 131071;
 
     /// Sound-thread state of one channel.
     struct Channel {
@@ -81,8 +83,10 @@ private:
     void applyEvent(u8 reg, u8 value);
     void chipTick();
     void tickChannel(int i);
-    u32 quietTicks() const;
-    void skipQuietTicks(u32 ticks);
+    bool isUnheard(int i) const;
+    u32 quietTicks(u32* unheard) const;
+    void skipQuietTicks(u32 ticks, u32 unheard);
+    History bitsAfter(u32 ticks) const;
 
     // Emulation side.
     u32 tickRemainder = 0;
@@ -103,7 +107,9 @@ private:
     bool base15k = false;
     bool poly9Select = false;
     u32 poly4Index = 0, poly5Index = 0, poly9Index = 0;
-    u32 noisePoly17 = mPOLY17_SEED;
+    /// Position of the 17-bit noise register in its sequence from the seed (the register after
+    /// that many shifts), so that a run of ticks moves it by one addition.
+    u32 noiseIndex = 0;
     History history[4] = {};
     u32 historyIndex = 0;
     u64 time = 0; ///< 32.32 chip ticks
