@@ -126,7 +126,7 @@ void Bus::reset() {
     mariaEnabled = biosHidden = latchWritten = latchWrittenBefore = !biosLoaded;
     openBus = 0xFF;
     slowClocks = 0;
-    pendingClocks = pendingTicks = 0;
+    pendingClocks = pendingSlow = 0;
     if (tia != nullptr) tia->setControlBit(false);
     if (maria != nullptr) maria->setEnabled(mariaEnabled);
     fillPowerOnPattern(ram, sizeof ram);
@@ -196,8 +196,11 @@ void Bus::refreshBlocks(u32 first, u32 last) {
 
 void Bus::catchUpChips() {
     const u32 clocks = pendingClocks;
-    const u32 ticks = pendingTicks;
-    pendingClocks = pendingTicks = 0;
+    const u32 n = lazyRemainder + clocks - pendingSlow;
+    const u32 ticks = n >> 2;
+    lazyRemainder = n & 3;
+    lazyTicks += ticks;
+    pendingClocks = pendingSlow = 0;
     if (clocks != 0) {
         tia->clock(clocks);
         riot->clock(ticks);

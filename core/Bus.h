@@ -43,16 +43,25 @@ public:
     /// the TIA, the RIOT, the expansion module and a board with a deferrable clock receive
     /// them just before an access that can see them (every access that is not plain memory),
     /// at the step after which one of their sound chips publishes, and at catchUpChips at the
-    /// end of the line. The result is exactly that of clocking them after every step. A board
-    /// whose clock cannot wait is clocked at once.
-    void addClocks(u32 clocks, u32 ticks) {
+    /// end of the line. The result is exactly that of clocking them after every step. The ticks
+    /// are worked out at each catch-up from the clocks, less the slow-access clocks, and the
+    /// remainder carried from the last: four clocks make a tick however they are grouped.
+    /// Only boards with a deferrable clock run this way (see CartBoard::hasDeferrableClock).
+    void startLazyLine(u32 tickRemainder) {
+        lazyRemainder = tickRemainder;
+        lazyTicks = 0;
+    }
+    void addClocks(u32 clocks) {
         pendingClocks += clocks;
-        pendingTicks += ticks;
-        if (!boardDeferred) {
-            board->clock(clocks, ticks);
-            if (board->hasPageChanges()) refreshBoardPages();
-        }
         if (pendingClocks >= clocksToEvent) catchUpChips();
+    }
+    /// Slow-access clocks within the clocks handed over: they are not counted as ticks.
+    void addSlowClocks(u32 clocks) { pendingSlow += clocks; }
+    /// Catches up and returns the line's ticks, with the remainder left over.
+    u32 finishLazyLine(u32* tickRemainder) {
+        catchUpChips();
+        *tickRemainder = lazyRemainder;
+        return lazyTicks;
     }
     /// Gives the chips every clock handed over so far.
     void catchUpChips();
@@ -131,7 +140,9 @@ private:
     u8 ignoredWrites[1u << mBLOCK_SHIFT] = {}; ///< where writes that reach nothing land
 
     u32 pendingClocks = 0;
-    u32 pendingTicks = 0;
+    u32 pendingSlow = 0;
+    u32 lazyRemainder = 0;
+    u32 lazyTicks = 0;
     u32 clocksToEvent = 0; ///< pending clocks at which a sound chip publishes
     bool boardDeferred = true;
 };

@@ -118,8 +118,8 @@ bool Console::setControl(u32 v) {
 void Console::runLine() {
     if (!loaded) return;
     bus->syncPages();
-    if (control & (mCTL_PEN1 | mCTL_PEN2))
-        runPenLine();
+    if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
+        runSteppedLine();
     else
         runPlainLine();
     if (coarseRender) maria->renderTo(lineClock);
@@ -129,7 +129,7 @@ void Console::runLine() {
 }
 
 // The line without light pens: the counters live in locals, and the chips that only count
-// time are clocked lazily through the bus.
+// time (the board too, when its clock only feeds its POKEY) are clocked lazily through the bus.
 void Console::runPlainLine() {
     Maria& m = *maria;
     Sally& cpu = *sally;
@@ -137,37 +137,31 @@ void Console::runPlainLine() {
     const u32 perCycle = clocksPerCycle;
     const bool slowOn = slowCycles;
     const bool fine = !coarseRender;
-    u32 clock = lineClock;
-    u32 total = totalClocks;
-    u32 remainder = tickRemainder;
-    u32 ticksSoFar = totalTicks;
+    const u32 first = lineClock;
+    u32 clock = first;
+    b.startLazyLine(tickRemainder);
     while (clock < mLINE_CLOCKS) {
         const u32 start = clock;
         // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
         clock = m.runDma(start);
-        const u32 used = cpu.step() * perCycle;
-        u32 slow = b.takeSlowClocks(true);
-        if (!slowOn) slow = 0;
-        clock += used + slow;
+        clock += cpu.step() * perCycle;
+        if (const u32 slow = b.takeSlowClocks(true); slow != 0 && slowOn) {
+            // The extra clocks of slow accesses lengthen the line but are not ticks.
+            clock += slow;
+            b.addSlowClocks(slow);
+        }
         if (clock == start) ++clock; // no DMA and a jammed processor: time still moves on
         if (fine) m.renderTo(clock);
-        // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
-        const u32 elapsed = clock - start;
-        const u32 n = remainder - slow + elapsed;
-        remainder = n & 3;
-        ticksSoFar += n >> 2;
-        total += elapsed;
-        b.addClocks(elapsed, n >> 2);
+        b.addClocks(clock - start);
     }
-    b.catchUpChips();
+    totalTicks += b.finishLazyLine(&tickRemainder);
+    totalClocks += clock - first;
     lineClock = clock;
-    totalClocks = total;
-    tickRemainder = remainder;
-    totalTicks = ticksSoFar;
 }
 
-// The line with light pens: the sensing step between processor steps reads the counters.
-void Console::runPenLine() {
+// The line step by step, as the frame loop is defined: with light pens (whose sensing between
+// steps reads the counters) and with a board that must be clocked after every step.
+void Console::runSteppedLine() {
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
         // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.

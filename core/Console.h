@@ -135,7 +135,7 @@ private:
     bool applyState(const u32* counters, std::FILE* file);
     void sensePens(u32 dmaClock);
     void runPlainLine();
-    void runPenLine();
+    void runSteppedLine();
 
     bool loaded = false;
     u8 pal = 0;
