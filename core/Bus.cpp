@@ -44,7 +44,8 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
     }
     if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
     if (mariaEnabled) v = xboard->readByte(a, v);
-    if (cartAttached) {
+    // A page the board leaves open would return v: the call is saved.
+    if (cartAttached && board->getPage(cartAddress(a) >> 8).readKind != mPAGE_OPEN) {
         v = board->read(isDma, cartAddress(a), v);
         if (board->hasPageChanges()) [[unlikely]]
             refreshBoardPages();
@@ -98,7 +99,7 @@ void Bus::writeDecoded(u16 a, u8 x) {
         if (xboardKey() != builtXboardKey) [[unlikely]]
             refreshPages();
     }
-    if (cartAttached) {
+    if (cartAttached && board->getPage(cartAddress(a) >> 8).writeKind != mPAGE_OPEN) {
         board->write(cartAddress(a), x);
         if (board->hasPageChanges()) [[unlikely]]
             refreshBoardPages();
