@@ -62,6 +62,7 @@ void Pokey::restartSound() {
     halted = base15k = poly9Select = false;
     poly4Index = poly5Index = poly9Index = 0;
     noiseIndex = 0;
+    unheardStale = true;
     for (History& h : history) h = History{};
     historyIndex = 0;
     time = 0;
@@ -156,6 +157,7 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
 }
 
 void Pokey::applyEvent(u8 reg, u8 value) {
+    unheardStale = true;
     if (reg < mAUDCTL) {
         Channel& c = channels[reg >> 1];
         if (reg & 1) {
@@ -188,6 +190,7 @@ void Pokey::applyEvent(u8 reg, u8 value) {
 }
 
 void Pokey::chipTick() {
+    unheardStale = true; // levels and reload flags change at a full tick
     if (!halted) {
         poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
         poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
@@ -214,22 +217,28 @@ bool Pokey::isUnheard(int i) const {
 }
 
 u32 Pokey::quietTicks(u32* unheard) const {
-    // A register write that changes a channel's level shows at the channel's next tick; a
-    // skip keeps the level, so while any level is behind its registers the skips stop where
-    // every divider's reload does, as they always have.
-    bool levelsCurrent = true;
-    for (const Channel& c : channels) {
-        const bool heard = c.highPassOn    ? c.output != c.highPassLatch
-                           : c.hasHighPass ? !c.output
-                                           : c.output;
-        if (c.sample != ((c.flags & 0x10) || heard ? c.volume : 0)) levelsCurrent = false;
+    if (unheardStale) {
+        // A register write that changes a channel's level shows at the channel's next tick; a
+        // skip keeps the level, so while any level is behind its registers the skips stop
+        // where every divider's reload does, as they always have.
+        bool levelsCurrent = true;
+        for (const Channel& c : channels) {
+            const bool heard = c.highPassOn    ? c.output != c.highPassLatch
+                               : c.hasHighPass ? !c.output
+                                               : c.output;
+            if (c.sample != ((c.flags & 0x10) || heard ? c.volume : 0)) levelsCurrent = false;
+        }
+        unheardChannels = 0;
+        for (int i = 0; i < 4 && levelsCurrent; ++i)
+            if (isUnheard(i)) unheardChannels |= 1u << i;
+        unheardStale = false;
     }
     u32 quiet = ~0u;
     for (int i = 0; i < 4; ++i) {
         const Channel& c = channels[i];
         // A reload flag still set, or a new mode, acts on the very next tick.
         if (c.reloaded || c.flags != c.previousFlags || c.counter == 0) return 0;
-        if (levelsCurrent && isUnheard(i)) {
+        if (unheardChannels & (1u << i)) {
             *unheard |= 1u << i;
             continue;
         }

@@ -113,4 +113,8 @@ private:
     History history[4] = {};
     u32 historyIndex = 0;
     u64 time = 0; ///< 32.32 chip ticks
+    // The channels a skip may run through (isUnheard, with every level current), worked out
+    // again after any event or full tick.
+    mutable u32 unheardChannels = 0;
+    mutable bool unheardStale = true;
 };
