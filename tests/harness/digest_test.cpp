@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct Run_s {
     u64 picture; ///< frames, RAM, registers and counters
     u64 sound;
 };
+
+/// Test output names a run by its name.
+void PrintTo(const Run_s& run, std::ostream* out) {
+    *out << run.name;
+}
 
 /// A 64-bit digest, eight bytes at a time.
 class Digest {
