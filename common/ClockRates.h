@@ -2,6 +2,7 @@
 // address to the sound chips that read it; nothing about the clocks is shared per process.
 #pragma once
 
+#include "common/FrameGeometry.h"
 #include "common/Types.h"
 
 struct ClockRates_s {
@@ -10,5 +11,8 @@ struct ClockRates_s {
     u32 frameClocks; ///< clocks per frame: 454 x lines per frame
 };
 
-inline constexpr ClockRates_s mCLOCKS_NTSC = {7159090, 7164120, 119402};
-inline constexpr ClockRates_s mCLOCKS_PAL = {7093788, 7105100, 142102};
+// The paced rates are the clocks of 60 NTSC or 50 PAL frames.
+inline constexpr ClockRates_s mCLOCKS_NTSC = {7159090, mLINE_CLOCKS* mNTSC_LINES * 60,
+                                              mLINE_CLOCKS* mNTSC_LINES};
+inline constexpr ClockRates_s mCLOCKS_PAL = {7093788, mLINE_CLOCKS* mPAL_LINES * 50,
+                                             mLINE_CLOCKS* mPAL_LINES};

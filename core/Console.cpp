@@ -1,5 +1,6 @@
 #include "core/Console.h"
 
+#include "common/InputWords.h"
 #include "sound/SoundHost.h"
 
 #include <algorithm>
@@ -101,9 +102,9 @@ bool Console::setControl(u32 v) {
     bus->syncPages();
     slowCycles = v & mCTL_SLOW_CYCLES;
     switch (v & (mCTL_SPEED_SET | mCTL_SPEED)) {
-    case 0x40: clocksPerCycle = 4; break;
-    case 0x50: clocksPerCycle = 2; break;
-    case 0x60: clocksPerCycle = 1; break;
+    case mCTL_SPEED_179: clocksPerCycle = 4; break;
+    case mCTL_SPEED_358: clocksPerCycle = 2; break;
+    case mCTL_SPEED_716: clocksPerCycle = 1; break;
     default: v = (v & ~mCTL_SPEED) | (control & mCTL_SPEED); break;
     }
     if (v & mCTL_BANDWIDTH_SET)
@@ -150,7 +151,10 @@ void Console::runPlainLine() {
             clock += slow;
             b.addSlowClocks(slow);
         }
-        if (clock == start) ++clock; // no DMA and a jammed processor: time still moves on
+        if (clock == start) [[unlikely]] {
+            // No DMA and a jammed processor: time still moves on.
+            clock = idleUntil(start);
+        }
         if (fine) m.renderTo(clock);
         b.addClocks(clock - start);
     }
@@ -174,10 +178,11 @@ void Console::runSteppedLine() {
         if (!slowCycles) slow = 0;
         lineClock += used + slow;
         totalClocks += used + slow;
-        if (lineClock == start) {
+        if (lineClock == start) [[unlikely]] {
             // No DMA and a jammed processor: time still moves on.
-            ++lineClock;
-            ++totalClocks;
+            const u32 next = idleUntil(start);
+            totalClocks += next - start;
+            lineClock = next;
         }
         if (!coarseRender) maria->renderTo(lineClock);
         // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
@@ -204,6 +209,18 @@ void Console::runFrame() {
         runLine();
     } while (maria->getLine() != mFRAME_END_LINE);
     ++frameCount;
+}
+
+u32 Console::idleUntil(u32 start) const {
+    // While a light pen senses the beam, every clock is a sensing point.
+    if (!idleSkipping || !sally->isJammed() || (control & (mCTL_PEN1 | mCTL_PEN2)))
+        return start + 1;
+    // Only a reset wakes a jammed processor, so nothing changes before Maria's next work: the
+    // DMA pass, or the line's end. The other chips only count clocks. A sound chip may then
+    // publish its progress later within the line than small steps would, but no register
+    // write can follow it before a reset or a loaded state, which clear its queue.
+    const u32 next = maria->nextDmaClock();
+    return next > start ? next : start + 1;
 }
 
 void Console::sensePens(u32 dmaClock) {
@@ -234,30 +251,35 @@ void Console::setInputs(u32 switches, u32 p1, u32 p2) {
     u8 ea = 0;
     u8 eb = 0;
     riot->getPorts(&ea, &eb);
-    // A light pen keeps only its trigger, inverted into bit 0.
-    if (control & mCTL_PEN1) p1 = (~p1 >> 11) & 1;
-    if (control & mCTL_PEN2) p2 = (~p2 >> 11) & 1;
-    const u8 portA = static_cast<u8>(((~p1 & 0x0F) << 4) | (~p2 & 0x0F));
-    const auto bit = [](u32 word, int n) { return (word >> n) & 1u; };
-    u32 pins = bit(p1, 5) | bit(p1, 4) << 1 | bit(p2, 5) << 2 | bit(p2, 4) << 3;
+    // A light pen keeps only its trigger, inverted into the up bit: the sensor's port line
+    // reads 1 while the trigger is held.
+    if (control & mCTL_PEN1) p1 = (p1 & mPLAYER_GUN_TRIGGER) ? 0 : mPLAYER_UP;
+    if (control & mCTL_PEN2) p2 = (p2 & mPLAYER_GUN_TRIGGER) ? 0 : mPLAYER_UP;
+    // Pressed directions read 0: player 1 in bits 7-4, player 2 in bits 3-0.
+    const u8 portA =
+        static_cast<u8>(((~p1 & mPLAYER_DIRECTIONS) << 4) | (~p2 & mPLAYER_DIRECTIONS));
+    const auto held = [](u32 word, u32 mask) { return (word & mask) != 0 ? 1u : 0u; };
+    u32 pins = held(p1, mPLAYER_A) | held(p1, mPLAYER_B) << 1 | held(p2, mPLAYER_A) << 2 |
+               held(p2, mPLAYER_B) << 3;
     // A port in one-button mode (its port B bit high) also fires on the A and B buttons.
+    constexpr u32 anyButton = mPLAYER_A | mPLAYER_B | mPLAYER_VCS;
     const bool oneButton1 = mergeButtons && (eb & 0x04);
     const bool oneButton2 = mergeButtons && (eb & 0x10);
-    const u32 fire1 = oneButton1 ? (p1 & 0xB0) != 0 : bit(p1, 7);
-    const u32 fire2 = oneButton2 ? (p2 & 0xB0) != 0 : bit(p2, 7);
+    const u32 fire1 = held(p1, oneButton1 ? anyButton : mPLAYER_VCS);
+    const u32 fire2 = held(p2, oneButton2 ? anyButton : mPLAYER_VCS);
     pins |= (fire1 ^ 1) << 4 | (fire2 ^ 1) << 5;
     u8 portB = 0xFF;
-    if (switches & 0x80) portB &= ~0x01;    // Reset
-    if (switches & 0x40) portB &= ~0x02;    // Select
-    if (switches & 0x10) portB &= ~0x08;    // Pause
-    if (!(switches & 0x01)) portB &= ~0x40; // left difficulty: 1 = Advanced
-    if (!(switches & 0x02)) portB &= ~0x80; // right difficulty
+    if (switches & mSWITCH_RESET) portB &= ~0x01;
+    if (switches & mSWITCH_SELECT) portB &= ~0x02;
+    if (switches & mSWITCH_PAUSE) portB &= ~0x08;
+    if (!(switches & mSWITCH_LEFT_ADVANCED)) portB &= ~0x40; // 1 = Advanced
+    if (!(switches & mSWITCH_RIGHT_ADVANCED)) portB &= ~0x80;
     riot->setPortInputs(portA, portB);
     tia->setInputs(static_cast<u8>(pins));
 }
 
 void Console::setPenTargets(u32 x1, u32 y1, u32 x2, u32 y2) {
-    const u32 lastRow = pal ? mFRAME_ROWS - 1 : 262;
+    const u32 lastRow = (pal ? mPAL_LINES : mNTSC_LINES) - 1;
     const u32 xs[2] = {x1, x2};
     const u32 ys[2] = {y1, y2};
     for (int i = 0; i < 2; ++i) {

@@ -4,8 +4,10 @@
 
 #include "cart/CartBoard.h"
 #include "common/ClockRates.h"
+#include "common/FrameGeometry.h"
 #include "common/Types.h"
 #include "core/Bus.h"
+#include "core/ControlWord.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "core/Sally.h"
@@ -20,32 +22,12 @@
 struct PenTarget_s {
     u32 line;      ///< target row (Maria line number)
     u32 clock;     ///< target clock within the line, 0 to 453
-    u32 offset;    ///< line x 454 + clock: index into the frame buffer
+    u32 offset;    ///< line x mLINE_CLOCKS + clock: index into the frame buffer
     u32 lastTotal; ///< total clocks at the previous sensing step
     u32 litClocks; ///< clocks counted since the beam passed a bright target
     bool passed;   ///< the beam has passed the target this frame
     bool lit;      ///< the target pixel was bright when the beam passed it
 };
-
-// Control word bits.
-inline constexpr u32 mCTL_COARSE_RENDER = 0x0001;
-inline constexpr u32 mCTL_BIOS = 0x0004;
-inline constexpr u32 mCTL_XBOARD = 0x0008;
-inline constexpr u32 mCTL_SPEED = 0x0030;
-inline constexpr u32 mCTL_SPEED_SET = 0x0040;
-inline constexpr u32 mCTL_SLOW_CYCLES = 0x0080;
-inline constexpr u32 mCTL_TRIPLE_BANDWIDTH = 0x0100;
-inline constexpr u32 mCTL_BANDWIDTH_SET = 0x0400;
-inline constexpr u32 mCTL_PEN1 = 0x1000;
-inline constexpr u32 mCTL_PEN2 = 0x2000;
-inline constexpr u32 mCTL_MERGE = 0x8000;
-/// The bits of the control word that are stored; the strobes and the rest are not.
-inline constexpr u32 mCTL_STORED = 0xB1BD;
-
-// Geometry of the frame buffer: one byte per clock, one row per Maria line.
-inline constexpr u32 mLINE_CLOCKS = 454;
-inline constexpr u32 mFRAME_ROWS = 313;
-inline constexpr u32 mFRAME_BUFFER_SIZE = mLINE_CLOCKS * mFRAME_ROWS;
 
 class Console {
 public:
@@ -67,8 +49,6 @@ public:
     static int renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused);
     /// Registers renderAudio with the sound output (after every successful start of it).
     void registerAudio();
-    /// True while this console's sound is the one the render callback mixes.
-    bool holdsAudio() const { return audioConsole.load() == this; }
     /// Selects NTSC (0) or PAL (any other value) and resets when the region changes. The
     /// clock record changes under the sound lock, so the sound output may stay open.
     void setRegion(u8 pal);
@@ -120,6 +100,11 @@ public:
     u32 getTotalTicks() const { return totalTicks; }
     u32 getClocksPerCycle() const { return clocksPerCycle; }
 
+    /// A jammed processor's idle time is passed in one step per stretch in which nothing
+    /// happens, unless this is switched off (then one clock per step). The machine ends up
+    /// the same either way, which the tests check by comparing the two.
+    void setIdleSkipping(bool on) { idleSkipping = on; }
+
     // The chips, for tools, tests and the debugger.
     Bus& getBus() { return *bus; }
     Sally& getSally() { return *sally; }
@@ -136,6 +121,7 @@ private:
     void sensePens(u32 dmaClock);
     void runPlainLine();
     void runSteppedLine();
+    u32 idleUntil(u32 start) const;
 
     bool loaded = false;
     u8 pal = 0;
@@ -151,6 +137,7 @@ private:
     u32 frameCount = 0;
     u32 lineCount = 0;
     u32 control = 0x8080;
+    bool idleSkipping = true;
     ClockRates_s clockRates = mCLOCKS_NTSC;
     std::unique_ptr<Bus> bus;
     std::unique_ptr<Sally> sally;

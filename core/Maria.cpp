@@ -8,6 +8,7 @@
 #include <cstring>
 
 namespace {
+constexpr u8 mREG_BACKGRND = 0x00;
 constexpr u8 mREG_WSYNC = 0x04;
 constexpr u8 mREG_MSTAT = 0x08;
 constexpr u8 mREG_DPPH = 0x0C;
@@ -60,7 +61,7 @@ void Maria::reset() {
     std::memset(paletteTable, 0, sizeof paletteTable);
     dmaEndLine = region ? 308 : 258;
     visibleEndLine = region ? 309 : 259;
-    linesPerFrame = region ? 313 : 263;
+    linesPerFrame = region ? mPAL_LINES : mNTSC_LINES;
     coloursStale = true;
 }
 
@@ -407,7 +408,7 @@ void Maria::writeRegister(u16 address, u8 value) {
     flushRender(); // columns up to the end of the previous step keep the old values
     const u8 reg = address & 0x1F;
     switch (reg) {
-    case 0x00:
+    case mREG_BACKGRND:
         for (int p = 0; p < 8; ++p) paletteTable[4 * p] = value;
         coloursStale = true;
         return;

@@ -9,6 +9,7 @@
 // line's clock advances; endLine swaps the two.
 #pragma once
 
+#include "common/FrameGeometry.h"
 #include "common/SallyFwd.h"
 #include "common/Types.h"
 
@@ -33,6 +34,9 @@ public:
         if (!wsyncPending && (clock < mDMA_START_CLOCK || dmaDone)) return clock;
         return runDmaPass(clock);
     }
+    /// The clock of the line at which runDma next has work (the DMA pass, or the line's end
+    /// when it has run), as long as no WSYNC is written.
+    u32 nextDmaClock() const { return dmaDone ? mLINE_CLOCKS : mDMA_START_CLOCK; }
     /// Produces the current row's frame-buffer columns up to, not including, `clock`.
     ///
     /// The columns are produced when something they depend on is about to change (a register
@@ -41,7 +45,12 @@ public:
     /// every step would give, in a few long spans instead of many short ones.
     void renderTo(u32 clock) {
         if (clock > renderDue) renderDue = clock;
+        if (!renderOnDemand) [[unlikely]]
+            flushRender();
     }
+    /// With false, renderTo draws the columns at once (drawing after every step); the picture
+    /// is the same either way, which the tests check by comparing the two.
+    void setRenderOnDemand(bool on) { renderOnDemand = on; }
     /// Produces every column that renderTo has asked for so far.
     void flushRender() {
         if (renderX < renderDue && renderX < mLINE_CLOCKS) renderSpan(renderDue);
@@ -64,7 +73,6 @@ private:
     [[gnu::noinline]] void renderPicture(u8* row, u32 x, u32 end) const;
     void refreshColours();
 
-    static constexpr u32 mLINE_CLOCKS = 454;
     static constexpr u32 mDMA_START_CLOCK = 32;
     static constexpr u32 mFIRST_LINE = 0;
     static constexpr u32 mDLL_LOAD_LINE = 16;
@@ -95,13 +103,14 @@ private:
     u32 line = 0;
     u32 dmaCycles = 0;
     u32 renderX = 0;
+    bool renderOnDemand = true;
     u32 renderDue = 0; ///< columns before this are due; renderX catches up on flushRender
     u32 headerCost = 2;
     u32 graphicsCost = 3;
     u8 region = 0;
     u32 dmaEndLine = 258;
     u32 visibleEndLine = 259;
-    u32 linesPerFrame = 263;
+    u32 linesPerFrame = mNTSC_LINES;
 
     // Final colours of a line-buffer entry on its even and its odd column, of the background
     // and of the border under the current palette, read mode, border choice and colour kill;

@@ -175,6 +175,12 @@ bool Riot::saveState(std::FILE* file) const {
 bool Riot::loadState(std::FILE* file) {
     u8 record[128 + 16];
     if (!loadChunk(file, "RIOT", record, sizeof record)) return false;
+    // The timer counts through its prescaler assuming an interval's mask and a count within
+    // it; right after a write with interval 1 the count is all ones (the mask less one).
+    const u32 mask = RecordReader(record + 128 + 8, 4).get32();
+    const u32 count = RecordReader(record + 128 + 12, 4).get32();
+    if (mask != 0 && mask != 7 && mask != 63 && mask != 1023) return false;
+    if (count > mask && count != mask - 1) return false;
     RecordReader r(record);
     r.getBytes(ram, sizeof ram);
     ddrA = r.get8();

@@ -57,6 +57,8 @@ public:
 
     /// Runs one phase and returns the processor cycles it used (0 while jammed).
     inline u32 step();
+    /// A halting opcode ran: only reset() wakes the processor.
+    bool isJammed() const { return (flags & mFLAG_JAMMED) != 0; }
 
     /// Requests a non-maskable interrupt, taken at the next instruction boundary.
     void setNmi() { flags |= mFLAG_NMI; }

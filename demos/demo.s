@@ -5,38 +5,9 @@
 ; flash when a fire button is pressed, with TIA sound effects and a tune on the cartridge's
 ; POKEY.
 
-; Graphics chip registers
-BACKGRND = $20
-P0C1     = $21
-P0C2     = $22
-P0C3     = $23
-P1C2     = $26
-P2C2     = $2A
-P3C2     = $2E
-WSYNC    = $24
-MSTAT    = $28
-DPPH     = $2C
-DPPL     = $30
-CHBASE   = $34
-CTRL     = $3C
-INPTCTRL = $01
-AUDC0    = $15
-AUDC1    = $16
-AUDF0    = $17
-AUDF1    = $18
-AUDV0    = $19
-AUDV1    = $1A
+.include "hardware.inc"
 
-; The cartridge's POKEY at $4000
-POKEY_AUDF1  = $4000
-POKEY_AUDC1  = $4001
-POKEY_AUDF2  = $4002
-POKEY_AUDC2  = $4003
-POKEY_AUDCTL = $4008
-POKEY_SKCTL  = $400F
 NOTE_FRAMES  = 10        ; frames per note of the tune
-INPT4    = $0C
-SWCHA    = $0280
 
 ; Control values: DMA on, border in the background colour, 320A or 160 read mode
 CTRL_320 = $4B

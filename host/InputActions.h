@@ -1,6 +1,7 @@
 // The 17 input actions and the bits of the input words that they set.
 #pragma once
 
+#include "common/InputWords.h"
 #include "common/Types.h"
 
 #include <string_view>
@@ -16,15 +17,23 @@ struct InputAction_s {
 /// The actions in the order the input library is told about them; their names are the keys of
 /// the key map in the configuration file.
 inline constexpr InputAction_s mINPUT_ACTIONS[17] = {
-    {"reset", InputWord_e::Switches, 0x80},  {"select", InputWord_e::Switches, 0x40},
-    {"pause", InputWord_e::Switches, 0x10},  {"p1up", InputWord_e::Player1, 0x01},
-    {"p1down", InputWord_e::Player1, 0x02},  {"p1left", InputWord_e::Player1, 0x04},
-    {"p1right", InputWord_e::Player1, 0x08}, {"p1a", InputWord_e::Player1, 0x20},
-    {"p1b", InputWord_e::Player1, 0x10},     {"p1vcs", InputWord_e::Player1, 0x80},
-    {"p2up", InputWord_e::Player2, 0x01},    {"p2down", InputWord_e::Player2, 0x02},
-    {"p2left", InputWord_e::Player2, 0x04},  {"p2right", InputWord_e::Player2, 0x08},
-    {"p2a", InputWord_e::Player2, 0x20},     {"p2b", InputWord_e::Player2, 0x10},
-    {"p2vcs", InputWord_e::Player2, 0x80},
+    {"reset", InputWord_e::Switches, mSWITCH_RESET},
+    {"select", InputWord_e::Switches, mSWITCH_SELECT},
+    {"pause", InputWord_e::Switches, mSWITCH_PAUSE},
+    {"p1up", InputWord_e::Player1, mPLAYER_UP},
+    {"p1down", InputWord_e::Player1, mPLAYER_DOWN},
+    {"p1left", InputWord_e::Player1, mPLAYER_LEFT},
+    {"p1right", InputWord_e::Player1, mPLAYER_RIGHT},
+    {"p1a", InputWord_e::Player1, mPLAYER_A},
+    {"p1b", InputWord_e::Player1, mPLAYER_B},
+    {"p1vcs", InputWord_e::Player1, mPLAYER_VCS},
+    {"p2up", InputWord_e::Player2, mPLAYER_UP},
+    {"p2down", InputWord_e::Player2, mPLAYER_DOWN},
+    {"p2left", InputWord_e::Player2, mPLAYER_LEFT},
+    {"p2right", InputWord_e::Player2, mPLAYER_RIGHT},
+    {"p2a", InputWord_e::Player2, mPLAYER_A},
+    {"p2b", InputWord_e::Player2, mPLAYER_B},
+    {"p2vcs", InputWord_e::Player2, mPLAYER_VCS},
 };
 
 /// The action of that name, or null.

@@ -1,5 +1,5 @@
 // The exported hm_ functions, the library's state and the timer callback.
-#include "hostmix/Hostmix.h"
+#include "hostmix/Internals.h"
 #include "hostmix/ManualDevice.h"
 #include "hostmix/NullDevice.h"
 #include "hostmix/PeriodicTimer.h"

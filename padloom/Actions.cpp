@@ -206,10 +206,11 @@ void Padloom::readJoystick(Joystick_s& j) {
             convertPad(pad, j.state);
         else if (result == mSLOT_NOT_CONNECTED)
             isLost = true;
-    } else if (PadDevices::read(j.device, j.state)) {
-        correctModel(j.type, j.state);
     } else {
-        isLost = true;
+        // The corrections are for the devices' own layouts; the pad layout needs none.
+        const PadDevices::Read read = PadDevices::read(j.device, j.state);
+        if (read == PadDevices::Read::mOWN_LAYOUT) correctModel(j.type, j.state);
+        isLost = read == PadDevices::Read::mLOST;
     }
     if (isLost) {
         std::memset(&j.state, 0, sizeof j.state);

@@ -64,6 +64,9 @@ bool PadDevices::start() {
     if (started) return true;
     // Controllers are read while the host's window is in the background too.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // The joystick layer starts SDL's event layer, which would otherwise catch the host's
+    // interrupt and termination signals and turn them into events that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(mSUBSYSTEMS) != 0) return false;
     // Nobody pumps SDL's event queue: device events would only pile up there.
     SDL_JoystickEventState(SDL_IGNORE);
@@ -108,18 +111,99 @@ bool PadDevices::describe(int index, DeviceInfo_s& info) const {
     return true;
 }
 
+namespace {
+
+struct PlainDevice {
+    SDL_Joystick* joystick;
+    SDL_GameController* controller; // when SDL maps the device
+};
+
+constexpr struct {
+    SDL_GameControllerButton button;
+    uint16_t bit;
+} mPAD_BUTTONS[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, mPAD_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, mPAD_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, mPAD_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, mPAD_RIGHT},
+    {SDL_CONTROLLER_BUTTON_START, mPAD_START},
+    {SDL_CONTROLLER_BUTTON_BACK, mPAD_BACK},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, mPAD_LEFT_THUMB},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, mPAD_RIGHT_THUMB},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, mPAD_LEFT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, mPAD_RIGHT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_A, mPAD_A},
+    {SDL_CONTROLLER_BUTTON_B, mPAD_B},
+    {SDL_CONTROLLER_BUTTON_X, mPAD_X},
+    {SDL_CONTROLLER_BUTTON_Y, mPAD_Y},
+};
+
+void readPad(SDL_GameController* pad, PadState_s& state) {
+    state.buttons = 0;
+    for (const auto& b : mPAD_BUTTONS)
+        if (SDL_GameControllerGetButton(pad, b.button)) state.buttons |= b.bit;
+    // Triggers 0..32767 to 0..255.
+    auto trigger = [pad](SDL_GameControllerAxis axis) {
+        const int v = SDL_GameControllerGetAxis(pad, axis);
+        return static_cast<uint8_t>(v <= 0 ? 0 : (v * 255 + 16383) / 32767);
+    };
+    state.leftTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    state.rightTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    // SDL's Y axes grow downwards, the pad layout's upwards; ~v maps the full range.
+    auto up = [pad](SDL_GameControllerAxis axis) {
+        return static_cast<int16_t>(~SDL_GameControllerGetAxis(pad, axis));
+    };
+    state.thumbLX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    state.thumbLY = up(SDL_CONTROLLER_AXIS_LEFTY);
+    state.thumbRX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    state.thumbRY = up(SDL_CONTROLLER_AXIS_RIGHTY);
+}
+
+} // namespace
+
 void* PadDevices::open(int index) {
     if (!started) return nullptr;
-    return SDL_JoystickOpen(index);
+    PlainDevice device{nullptr, nullptr};
+    if (SDL_IsGameController(index)) {
+        device.controller = SDL_GameControllerOpen(index);
+        if (device.controller) device.joystick = SDL_GameControllerGetJoystick(device.controller);
+    } else {
+        device.joystick = SDL_JoystickOpen(index);
+    }
+    if (!device.joystick) return nullptr;
+    return new PlainDevice(device);
 }
 
 void PadDevices::close(void* handle) {
-    if (handle) SDL_JoystickClose(static_cast<SDL_Joystick*>(handle));
+    PlainDevice* device = static_cast<PlainDevice*>(handle);
+    if (!device) return;
+    if (device->controller)
+        SDL_GameControllerClose(device->controller);
+    else
+        SDL_JoystickClose(device->joystick);
+    delete device;
 }
 
-bool PadDevices::read(void* handle, JoyState_s& state) {
-    SDL_Joystick* joystick = static_cast<SDL_Joystick*>(handle);
-    if (!joystick || !SDL_JoystickGetAttached(joystick)) return false;
+PadDevices::Read PadDevices::read(void* handle, JoyState_s& state) {
+    const PlainDevice* device = static_cast<const PlainDevice*>(handle);
+    if (!device || !SDL_JoystickGetAttached(device->joystick)) return Read::mLOST;
+    if (SDL_GameController* pad = device->controller) {
+        PadState_s padState;
+        readPad(pad, padState);
+        convertPad(padState, state);
+        state.sliders[0] = state.sliders[1] = 0;
+        for (int i = 1; i < 4; ++i) state.povs[i] = mPOV_CENTRED;
+        static constexpr SDL_GameControllerButton mMORE[] = {
+            SDL_CONTROLLER_BUTTON_GUIDE,   SDL_CONTROLLER_BUTTON_MISC1,
+            SDL_CONTROLLER_BUTTON_PADDLE1, SDL_CONTROLLER_BUTTON_PADDLE2,
+            SDL_CONTROLLER_BUTTON_PADDLE3, SDL_CONTROLLER_BUTTON_PADDLE4,
+            SDL_CONTROLLER_BUTTON_TOUCHPAD};
+        std::memset(state.buttons + 10, 0, sizeof state.buttons - 10);
+        for (int i = 0; i < 7; ++i)
+            state.buttons[10 + i] = SDL_GameControllerGetButton(pad, mMORE[i]) ? 0x80 : 0;
+        return Read::mPAD_LAYOUT;
+    }
+    SDL_Joystick* joystick = device->joystick;
     int32_t* axes[8] = {&state.x,  &state.y,  &state.z,          &state.rx,
                         &state.ry, &state.rz, &state.sliders[0], &state.sliders[1]};
     const int axisCount = SDL_JoystickNumAxes(joystick);
@@ -131,7 +215,7 @@ bool PadDevices::read(void* handle, JoyState_s& state) {
     const int buttonCount = SDL_JoystickNumButtons(joystick);
     for (int i = 0; i < 32; ++i)
         state.buttons[i] = i < buttonCount && SDL_JoystickGetButton(joystick, i) ? 0x80 : 0;
-    return true;
+    return Read::mOWN_LAYOUT;
 }
 
 void PadDevices::claimSlots() {
@@ -172,42 +256,7 @@ int PadDevices::readSlot(unsigned slot, PadState_s& state) {
         pad = static_cast<SDL_GameController*>(slots[slot]);
         if (!pad) return mSLOT_NOT_CONNECTED;
     }
-    static constexpr struct {
-        SDL_GameControllerButton button;
-        uint16_t bit;
-    } mButtons[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, mPAD_UP},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, mPAD_DOWN},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, mPAD_LEFT},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, mPAD_RIGHT},
-        {SDL_CONTROLLER_BUTTON_START, mPAD_START},
-        {SDL_CONTROLLER_BUTTON_BACK, mPAD_BACK},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, mPAD_LEFT_THUMB},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, mPAD_RIGHT_THUMB},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, mPAD_LEFT_SHOULDER},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, mPAD_RIGHT_SHOULDER},
-        {SDL_CONTROLLER_BUTTON_A, mPAD_A},
-        {SDL_CONTROLLER_BUTTON_B, mPAD_B},
-        {SDL_CONTROLLER_BUTTON_X, mPAD_X},
-        {SDL_CONTROLLER_BUTTON_Y, mPAD_Y},
-    };
-    state.buttons = 0;
-    for (const auto& b : mButtons)
-        if (SDL_GameControllerGetButton(pad, b.button)) state.buttons |= b.bit;
-    // Triggers 0..32767 to 0..255.
-    auto trigger = [pad](SDL_GameControllerAxis axis) {
-        const int v = SDL_GameControllerGetAxis(pad, axis);
-        return static_cast<uint8_t>(v <= 0 ? 0 : (v * 255 + 16383) / 32767);
-    };
-    state.leftTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    state.rightTrigger = trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    // SDL's Y axes grow downwards; the pad layout's grow upwards (~v maps the full range).
-    state.thumbLX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    state.thumbLY =
-        static_cast<int16_t>(~SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    state.thumbRX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
-    state.thumbRY =
-        static_cast<int16_t>(~SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+    readPad(pad, state);
     return mSLOT_OK;
 }
 

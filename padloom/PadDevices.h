@@ -56,11 +56,14 @@ public:
     int count() const;
     bool describe(int index, DeviceInfo_s& info) const;
 
-    /// Opens a plain joystick; null on failure.
+    /// Opens a plain device; null on failure. A device that SDL maps as a game controller
+    /// is read in the pad layout (as convertPad gives it, with the guide button as button
+    /// 10), any other in its own layout.
     void* open(int index);
     static void close(void* handle);
-    /// The state of an open plain joystick; false when it is no longer attached.
-    static bool read(void* handle, JoyState_s& state);
+    enum class Read { mLOST, mOWN_LAYOUT, mPAD_LAYOUT };
+    /// The state of an open plain device, and which layout it has.
+    static Read read(void* handle, JoyState_s& state);
 
     /// Puts attached Xbox-style pads that have no slot into the free slots (in SDL's order),
     /// after freeing the slots of pads that left.

@@ -16,21 +16,6 @@ constexpr u32 mCLOCKS_PER_TICK = 4;
 u32 shift(u32 r, int bits, int tap) {
     return (r | (((r >> tap) ^ r) & 1) << bits) >> 1;
 }
-
-/// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position.
-struct NoiseBits {
-    u8 bits[(131071 + 7) / 8] = {};
-    NoiseBits() {
-        u32 r = 0x1FFFF;
-        for (u32 i = 0; i < 131071; ++i) {
-            bits[i >> 3] = static_cast<u8>(bits[i >> 3] | (r & 1) << (i & 7));
-            r = shift(r, 17, 12);
-        }
-    }
-    u8 at(u32 i) const { return (bits[i >> 3] >> (i & 7)) & 1; }
-};
-
-const NoiseBits mNOISE_BITS;
 } // namespace
 
 Pokey::Pokey() {
@@ -56,13 +41,13 @@ void Pokey::attachClock(const ClockRates_s* rates) {
 }
 
 void Pokey::restartSound() {
+    registersChanged = false;
     stream.restart();
     for (Channel& c : channels) c = Channel{};
     channels[0].hasHighPass = channels[1].hasHighPass = true;
     halted = base15k = poly9Select = false;
     poly4Index = poly5Index = poly9Index = 0;
-    noiseIndex = 0;
-    unheardStale = true;
+    noisePoly17 = mPOLY17_SEED;
     for (History& h : history) h = History{};
     historyIndex = 0;
     time = 0;
@@ -76,10 +61,12 @@ void Pokey::catchUpRandom() const {
         randomPoly17 = mPOLY17_SEED;
         randomPoly9 = mPOLY9_SEED;
     } else if (audctl & 0x80) {
-        for (u64 t = 0; t < randomTicksDue; ++t) randomPoly9 = shift(randomPoly9, 9, 4);
+        const u64 steps = randomTicksDue % mPOLY9_PERIOD;
+        for (u64 t = 0; t < steps; ++t) randomPoly9 = shift(randomPoly9, 9, 4);
         random = static_cast<u8>(randomPoly9 >> 1);
     } else {
-        for (u64 t = 0; t < randomTicksDue; ++t) randomPoly17 = shift(randomPoly17, 17, 12);
+        const u64 steps = randomTicksDue % mPOLY17_PERIOD;
+        for (u64 t = 0; t < steps; ++t) randomPoly17 = shift(randomPoly17, 17, 12);
         random = static_cast<u8>(randomPoly17 >> 9);
     }
     randomTicksDue = 0;
@@ -132,13 +119,13 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
         while (stream.pop(end, event)) applyEvent(event.payload[0], event.payload[1]);
         u64 ticks = ((time + step) >> 32) - (time >> 32);
         while (ticks > 0) {
-            // Ticks in which no divider reloads change no output: they are skipped in one go,
-            // all but the last three, whose counter bits the next reload may hear.
-            u32 unheard = 0;
-            const u32 quiet = quietTicks(&unheard);
+            // Ticks in which no divider reloads and no register changed change no output: they
+            // are skipped in one go, all but the last three, whose counter bits the next
+            // reload may hear.
+            const u32 quiet = quietSkipping ? quietTicks() : 0;
             if (quiet > 3) {
                 const u32 skip = static_cast<u32>(std::min<u64>(quiet - 3, ticks));
-                skipQuietTicks(skip, unheard);
+                skipQuietTicks(skip);
                 ticks -= skip;
                 if (ticks == 0) break;
             }
@@ -157,7 +144,8 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
 }
 
 void Pokey::applyEvent(u8 reg, u8 value) {
-    unheardStale = true;
+    // A volume, waveform or filter change is heard from the next tick on, reload or not.
+    if (reg != RegisterStream::mMARKER) registersChanged = true;
     if (reg < mAUDCTL) {
         Channel& c = channels[reg >> 1];
         if (reg & 1) {
@@ -181,7 +169,7 @@ void Pokey::applyEvent(u8 reg, u8 value) {
         if ((value & 3) == 0) {
             halted = true;
             poly4Index = poly5Index = poly9Index = 0;
-            noiseIndex = 0;
+            noisePoly17 = mPOLY17_SEED;
         } else if ((value & 3) == 3) {
             halted = false;
         }
@@ -189,59 +177,32 @@ void Pokey::applyEvent(u8 reg, u8 value) {
     // Markers and anything else change nothing.
 }
 
-void Pokey::chipTick() {
-    unheardStale = true; // levels and reload flags change at a full tick
+void Pokey::advancePolys() {
     if (!halted) {
         poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
         poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
         poly9Index = poly9Index == 510 ? 0 : poly9Index + 1;
-        noiseIndex = noiseIndex == mPOLY17_PERIOD - 1 ? 0 : noiseIndex + 1;
+        noisePoly17 = shift(noisePoly17, 17, 12);
     }
     history[historyIndex] = {mPOLY4.out[poly4Index], mPOLY5.out[poly5Index],
-                             poly9Select ? mPOLY9.out[poly9Index] : mNOISE_BITS.at(noiseIndex)};
+                             poly9Select ? mPOLY9.out[poly9Index]
+                                         : static_cast<u8>(noisePoly17 & 1)};
     historyIndex = (historyIndex + 1) & 3;
+}
+
+void Pokey::chipTick() {
+    advancePolys();
     for (int i = 0; i < 4; ++i) tickChannel(i);
+    registersChanged = false;
 }
 
-// A channel at volume 0 whose divider nothing else reads (no 16-bit partner, no high-pass
-// filter on either side) and whose reloads follow a fixed pattern: its reloads change nothing
-// heard until an event changes it, so a skip may run through them, working out where they
-// leave it.
-bool Pokey::isUnheard(int i) const {
-    const Channel& c = channels[i];
-    if (halted || c.volume != 0 || c.flags != c.previousFlags) return false;
-    if (c.joinedLow || c.joinedHigh || c.highPassOn) return false;
-    if (i >= 2 && channels[i - 2].highPassOn) return false;
-    // A tone gated by poly5 toggles only at some reloads.
-    return !(c.flags & 0x20) || (c.flags & 0x80);
-}
-
-u32 Pokey::quietTicks(u32* unheard) const {
-    if (unheardStale) {
-        // A register write that changes a channel's level shows at the channel's next tick; a
-        // skip keeps the level, so while any level is behind its registers the skips stop
-        // where every divider's reload does, as they always have.
-        bool levelsCurrent = true;
-        for (const Channel& c : channels) {
-            const bool heard = c.highPassOn    ? c.output != c.highPassLatch
-                               : c.hasHighPass ? !c.output
-                                               : c.output;
-            if (c.sample != ((c.flags & 0x10) || heard ? c.volume : 0)) levelsCurrent = false;
-        }
-        unheardChannels = 0;
-        for (int i = 0; i < 4 && levelsCurrent; ++i)
-            if (isUnheard(i)) unheardChannels |= 1u << i;
-        unheardStale = false;
-    }
+u32 Pokey::quietTicks() const {
+    if (registersChanged) return 0;
     u32 quiet = ~0u;
     for (int i = 0; i < 4; ++i) {
         const Channel& c = channels[i];
         // A reload flag still set, or a new mode, acts on the very next tick.
         if (c.reloaded || c.flags != c.previousFlags || c.counter == 0) return 0;
-        if (unheardChannels & (1u << i)) {
-            *unheard |= 1u << i;
-            continue;
-        }
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (halted && !fast) continue; // a stopped divider never reloads
         quiet = std::min(quiet, c.counter);
@@ -249,106 +210,19 @@ u32 Pokey::quietTicks(u32* unheard) const {
     return quiet;
 }
 
-// The counters' bits `ticks` ticks from now (0: the latest chip tick's).
-Pokey::History Pokey::bitsAfter(u32 ticks) const {
-    const u32 t = halted ? 0 : ticks;
-    return {mPOLY4.out[(poly4Index + t) % 15], mPOLY5.out[(poly5Index + t) % 31],
-            poly9Select ? mPOLY9.out[(poly9Index + t) % 511]
-                        : mNOISE_BITS.at((noiseIndex + t) % mPOLY17_PERIOD)};
-}
-
-void Pokey::skipQuietTicks(u32 ticks, u32 unheard) {
-    const u32 mult = base15k ? 114 : 28;
-    u32 firsts[4] = {};
-    u32 periods[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        if (!(unheard & (1u << i))) continue;
-        Channel& c = channels[i];
-        const u32 first = c.counter + 1; // the tick of its next reload
-        const u32 period = (c.fastClock ? c.audf + 3u : mult * (c.audf + 1u) - 1) + 1;
-        firsts[i] = first;
-        periods[i] = period;
-        if (ticks < first) {
-            c.counter -= ticks;
-            c.reloaded = false;
-            continue;
-        }
-        const u32 reloads = 1 + (ticks - first) / period;
-        const u32 last = first + (reloads - 1) * period;
-        c.counter = period - 1 - (ticks - last);
-        c.reloaded = last == ticks;
-        // The last reload sets the output, from the bits it hears (channel i hears them
-        // 3 - i ticks late); a tone toggles at every reload.
-        const int heard = static_cast<int>(last) - 3 + i;
-        const History h = heard >= 1 ? bitsAfter(static_cast<u32>(heard))
-                                     : history[(historyIndex + 3 + heard) & 3];
-        if (!(c.flags & 0x80) && h.poly5 == 0) {
-            c.output = false;
-        } else if ((c.flags & 0x60) == 0x00) {
-            c.output = h.noise;
-        } else if ((c.flags & 0x60) == 0x40) {
-            c.output = h.poly4;
-        } else {
-            c.toneIndex ^= reloads & 1;
-            c.output = mDIV2.out[c.toneIndex];
-        }
-    }
-    // The bits of the history are those of the latest ticks run in full around a reload: the
-    // three before it, its own and the one after it (the ticks of all other skips leave their
-    // slots as they were).
-    if (unheard != 0 && ticks <= 64) {
-        // Tick t is bit t - 1: the clusters of the latest two reloads of each channel at or
-        // before tick ticks + 3 (periods are at least four ticks, so older ones lie further
-        // back than four full ticks).
-        u64 full = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (!(unheard & (1u << i)) || firsts[i] > ticks + 3) continue;
-            u32 reload = firsts[i] + (ticks + 3 - firsts[i]) / periods[i] * periods[i];
-            for (int k = 0; k < 2; ++k) {
-                const u32 from = reload > 4 ? reload - 3 : 1;
-                const u32 to = std::min(reload + 1, ticks);
-                for (u32 t = from; t <= to; ++t) full |= u64{1} << (t - 1);
-                if (reload <= periods[i]) break;
-                reload -= periods[i];
-            }
-        }
-        u32 written = 0;
-        while (full != 0 && written != 0xF) {
-            const u32 t = 64 - static_cast<u32>(__builtin_clzll(full));
-            full &= ~(u64{1} << (t - 1));
-            const u32 slot = (historyIndex + t - 1) & 3;
-            if (written & (1u << slot)) continue;
-            written |= 1u << slot;
-            history[slot] = bitsAfter(t);
-        }
-    } else if (unheard != 0) {
-        u32 written = 0;
-        for (u32 t = ticks; t >= 1 && written != 0xF; --t) {
-            bool full = false;
-            for (int i = 0; i < 4 && !full; ++i) {
-                if (!(unheard & (1u << i))) continue;
-                // The first reload at or after tick t - 1.
-                u32 reload = firsts[i];
-                if (t > reload + 1)
-                    reload += (t - 1 - reload + periods[i] - 1) / periods[i] * periods[i];
-                full = reload <= t + 3;
-            }
-            if (!full) continue;
-            const u32 slot = (historyIndex + t - 1) & 3;
-            if (written & (1u << slot)) continue;
-            written |= 1u << slot;
-            history[slot] = bitsAfter(t);
-        }
-    }
+void Pokey::skipQuietTicks(u32 ticks) {
+    // The last four ticks still fill the history: a register change right after the skip can
+    // make a divider reload at once, and it hears the counters of those ticks.
+    const u32 bulk = ticks > 4 ? ticks - 4 : 0;
     if (!halted) {
-        poly4Index = (poly4Index + ticks) % 15;
-        poly5Index = (poly5Index + ticks) % 31;
-        poly9Index = (poly9Index + ticks) % 511;
-        noiseIndex = (noiseIndex + ticks) % mPOLY17_PERIOD;
+        poly4Index = (poly4Index + bulk) % 15;
+        poly5Index = (poly5Index + bulk) % 31;
+        poly9Index = (poly9Index + bulk) % 511;
+        for (u32 t = 0; t < bulk; ++t) noisePoly17 = shift(noisePoly17, 17, 12);
     }
-    historyIndex = (historyIndex + ticks) & 3;
+    historyIndex = (historyIndex + bulk) & 3;
+    for (u32 t = bulk; t < ticks; ++t) advancePolys();
     for (int i = 0; i < 4; ++i) {
-        if (unheard & (1u << i)) continue;
         Channel& c = channels[i];
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (!halted || fast) c.counter -= ticks;
@@ -425,6 +299,11 @@ bool Pokey::loadState(std::FILE* file) {
     if (!loadChunk(file, "POKEY", record, sizeof record)) return false;
     // Fewer than four clocks can be left over; a larger count would stall the next step.
     if (RecordReader(record + 28, 4).get32() >= mCLOCKS_PER_TICK) return false;
+    // The generators only ever hold non-zero states of their own width; any other value
+    // would never join their cycles, and the catch-up relies on those.
+    const u32 poly17 = RecordReader(record + 20, 4).get32();
+    const u32 poly9 = RecordReader(record + 24, 4).get32();
+    if (poly17 == 0 || poly17 > mPOLY17_SEED || poly9 == 0 || poly9 > mPOLY9_SEED) return false;
     RecordReader r(record);
     r.getBytes(audc, 4);
     r.getBytes(audf, 4);

@@ -44,14 +44,19 @@ public:
     /// False when the chip's event queue could not be allocated: such a chip is unusable.
     bool isValid() const { return stream.isValid(); }
 
+    /// Synthesis skips runs of chip ticks that change no output unless this is switched off;
+    /// the output is the same either way, which the tests check by comparing the two.
+    void setQuietSkipping(bool on) { quietSkipping = on; }
+
     /// Emulation-side copy of a register (AUDF1-AUDCTL and SKCTL), for tests and the debugger.
     u8 getRegister(u16 address) const;
 
 private:
     static constexpr u32 mPOLY17_SEED = 0x1FFFF;
     static constexpr u32 mPOLY9_SEED = 0x1FF;
-    /// The 17-bit register returns to its seed after this many shifts.
+    // Both generators have maximal length: every non-zero state recurs after this many steps.
     static constexpr u32 mPOLY17_PERIOD = 131071;
+    static constexpr u32 mPOLY9_PERIOD = 511;
 
     /// Sound-thread state of one channel.
     struct Channel {
@@ -77,16 +82,17 @@ private:
     };
 
     /// Runs the RANDOM generator's outstanding ticks; it is brought up to date only when
-    /// read, saved or reconfigured, so idle emulation costs nothing.
+    /// read, saved or reconfigured, so idle emulation costs nothing. The owed ticks are
+    /// taken modulo the generator's period, so a catch-up costs at most one period.
     void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);
+    /// Moves the counters on by one tick and records their bits in the history.
+    void advancePolys();
     void chipTick();
     void tickChannel(int i);
-    bool isUnheard(int i) const;
-    u32 quietTicks(u32* unheard) const;
-    void skipQuietTicks(u32 ticks, u32 unheard);
-    History bitsAfter(u32 ticks) const;
+    u32 quietTicks() const;
+    void skipQuietTicks(u32 ticks);
 
     // Emulation side.
     u32 tickRemainder = 0;
@@ -107,14 +113,12 @@ private:
     bool base15k = false;
     bool poly9Select = false;
     u32 poly4Index = 0, poly5Index = 0, poly9Index = 0;
-    /// Position of the 17-bit noise register in its sequence from the seed (the register after
-    /// that many shifts), so that a run of ticks moves it by one addition.
-    u32 noiseIndex = 0;
+    u32 noisePoly17 = mPOLY17_SEED;
     History history[4] = {};
     u32 historyIndex = 0;
     u64 time = 0; ///< 32.32 chip ticks
-    // The channels a skip may run through (isUnheard, with every level current), worked out
-    // again after any event or full tick.
-    mutable u32 unheardChannels = 0;
-    mutable bool unheardStale = true;
+    bool quietSkipping = true;
+    /// A register event arrived since the last chip tick: the next tick must recompute every
+    /// channel's sample, so it cannot be skipped.
+    bool registersChanged = false;
 };

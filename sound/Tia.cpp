@@ -4,11 +4,6 @@
 #include "sound/SoundHost.h"
 #include "sound/Waveforms.h"
 
-namespace {
-constexpr u16 mAUDC0 = 0x15;
-constexpr u16 mAUDV1 = 0x1A;
-} // namespace
-
 Tia::Tia() {
     reset();
 }
@@ -40,12 +35,12 @@ u8 Tia::readRegister(u16 address, u8 busValue) const {
     };
     switch (address & 0x0F) {
     case 0x6: return busValue & 0x7F;
-    case 0x8:
-    case 0x9:
-    case 0xA:
-    case 0xB: return level(pins[address & 3] && !dumpPorts);
-    case 0xC: return level(latchMode ? latches[0] : pins[4]);
-    case 0xD: return level(latchMode ? latches[1] : pins[5]);
+    case mINPT0:
+    case mINPT1:
+    case mINPT2:
+    case mINPT3: return level(pins[address & 3] && !dumpPorts);
+    case mINPT4: return level(latchMode ? latches[0] : pins[4]);
+    case mINPT5: return level(latchMode ? latches[1] : pins[5]);
     case 0xE:
     case 0xF: return busValue;
     default: return busValue & 0x3F;
@@ -55,19 +50,19 @@ u8 Tia::readRegister(u16 address, u8 busValue) const {
 void Tia::writeRegister(u16 address, u8 value) {
     const u16 reg = address & 0x3F;
     switch (reg) {
-    case 0x00: vsyncBit = (value & 0x02) != 0; return;
-    case 0x01:
+    case mVSYNC: vsyncBit = (value & 0x02) != 0; return;
+    case mVBLANK:
         dumpPorts = (value & 0x80) != 0;
         latchMode = (value & 0x40) != 0;
         if (!latchMode) latches[0] = latches[1] = true;
         vblankBit5 = (value & 0x20) != 0;
         return;
-    case 0x15:
-    case 0x16: audc[reg - 0x15] = value & 0x0F; break;
-    case 0x17:
-    case 0x18: audf[reg - 0x17] = value & 0x1F; break;
-    case 0x19:
-    case 0x1A: audv[reg - 0x19] = value & 0x0F; break;
+    case mAUDC0:
+    case mAUDC1: audc[reg - mAUDC0] = value & 0x0F; break;
+    case mAUDF0:
+    case mAUDF1: audf[reg - mAUDF0] = value & 0x1F; break;
+    case mAUDV0:
+    case mAUDV1: audv[reg - mAUDV0] = value & 0x0F; break;
     default: return;
     }
     stream.push(static_cast<u8>(reg), getAudioRegister(reg));
@@ -75,12 +70,12 @@ void Tia::writeRegister(u16 address, u8 value) {
 
 u8 Tia::getAudioRegister(u16 address) const {
     switch (address & 0x3F) {
-    case 0x15: return audc[0];
-    case 0x16: return audc[1];
-    case 0x17: return audf[0];
-    case 0x18: return audf[1];
-    case 0x19: return audv[0];
-    case 0x1A: return audv[1];
+    case mAUDC0: return audc[0];
+    case mAUDC1: return audc[1];
+    case mAUDF0: return audf[0];
+    case mAUDF1: return audf[1];
+    case mAUDV0: return audv[0];
+    case mAUDV1: return audv[1];
     default: return 0;
     }
 }
@@ -124,12 +119,12 @@ void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) 
 
 void Tia::applyEvent(const u8* event) {
     switch (event[0]) {
-    case 0x15: channels[0].audc = event[1]; break;
-    case 0x16: channels[1].audc = event[1]; break;
-    case 0x17: channels[0].audf = event[1]; break;
-    case 0x18: channels[1].audf = event[1]; break;
-    case 0x19: channels[0].audv = event[1]; break;
-    case 0x1A: channels[1].audv = event[1]; break;
+    case mAUDC0: channels[0].audc = event[1]; break;
+    case mAUDC1: channels[1].audc = event[1]; break;
+    case mAUDF0: channels[0].audf = event[1]; break;
+    case mAUDF1: channels[1].audf = event[1]; break;
+    case mAUDV0: channels[0].audv = event[1]; break;
+    case mAUDV1: channels[1].audv = event[1]; break;
     default: break; // markers and anything else have no effect
     }
 }

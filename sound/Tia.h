@@ -13,6 +13,23 @@
 
 class Tia {
 public:
+    // Registers by their published mnemonics: writes select by address AND 0x3F, reads of the
+    // input pins by address AND 0x0F.
+    static constexpr u8 mVSYNC = 0x00;
+    static constexpr u8 mVBLANK = 0x01;
+    static constexpr u8 mINPT0 = 0x08;
+    static constexpr u8 mINPT1 = 0x09;
+    static constexpr u8 mINPT2 = 0x0A;
+    static constexpr u8 mINPT3 = 0x0B;
+    static constexpr u8 mINPT4 = 0x0C;
+    static constexpr u8 mINPT5 = 0x0D;
+    static constexpr u8 mAUDC0 = 0x15;
+    static constexpr u8 mAUDC1 = 0x16;
+    static constexpr u8 mAUDF0 = 0x17;
+    static constexpr u8 mAUDF1 = 0x18;
+    static constexpr u8 mAUDV0 = 0x19;
+    static constexpr u8 mAUDV1 = 0x1A;
+
     Tia();
 
     void reset();

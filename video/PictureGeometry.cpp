@@ -4,7 +4,7 @@
 
 namespace {
 // The first shown byte: row 17, column 67 of the frame buffer.
-constexpr u32 mFIRST_PIXEL = 17 * 454 + 67;
+constexpr u32 mFIRST_PIXEL = 17 * mLINE_CLOCKS + 67;
 } // namespace
 
 void buildSourceImage(const u8* frameBuffer, const u32 palette[256], bool pal, u32* image) {

@@ -3,6 +3,7 @@
 // that rectangle goes in a window.
 #pragma once
 
+#include "common/FrameGeometry.h"
 #include "common/Types.h"
 
 enum class Aspect_e : int { Television = 0, SquarePixels = 1, Stretch = 2 };
@@ -14,14 +15,15 @@ struct PictureRect_s {
     u32 height = 0;
 };
 
-inline constexpr u32 mSOURCE_WIDTH = 454;
+inline constexpr u32 mSOURCE_WIDTH = mLINE_CLOCKS;
 /// Rows of the source image: 240 NTSC, 288 PAL.
 constexpr u32 sourceHeight(bool pal) {
     return pal ? 288 : 240;
 }
 
 /// Converts the frame buffer into the source image (454 x 240 or 288 pixels, 0x00RRGGBB):
-/// row r, column x is palette[frameBuffer[7785 + 454 r + x]].
+/// row r, column x is palette[frameBuffer[first + mLINE_CLOCKS r + x]], the first byte being
+/// row 17, column 67.
 void buildSourceImage(const u8* frameBuffer, const u32 palette[256], bool pal, u32* image);
 
 /// The part of the source image that an aspect mode shows.

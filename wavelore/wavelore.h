@@ -97,8 +97,10 @@ typedef int32_t (*wl_RenderCall)(void* block, uint32_t sampleRate, uint32_t fram
 /// The banks must stay valid and unchanged until the next wl_init.
 WL_API int wl_init(const uint8_t* samples, const uint8_t* instruments);
 
-/// As wl_init, for banks of known sizes in bytes. Also refuses a bank whose entry table,
-/// sample data or instrument programs lie outside its bytes; no read ever leaves the banks.
+/// As wl_init, for banks of known sizes in bytes. Also refuses a bank whose entry table does
+/// not fit its bytes. Entries that point outside the bank are accepted, but no read ever leaves
+/// the banks: sample data beyond a bank's bytes plays as silence, and an instrument program
+/// that starts or runs past its bank's end stops the note there.
 WL_API int wl_initSized(const uint8_t* samples, size_t samplesSize, const uint8_t* instruments,
                         size_t instrumentsSize);
 
@@ -175,8 +177,14 @@ WL_API int wl_giveMutex(void);
 /// Stores the addresses of the 16 voices, channels and tracks in the non-null arguments.
 WL_API void wl_getState(Voice_s** voices, Channel_s** channels, Track_s** tracks);
 
+/// The most samples a sample bank holds.
+#define WL_MAX_SAMPLES 256
+/// The most frames of a sample that can loop.
+#define WL_MAX_SAMPLE_SIZE 32768
+
 /// Stores the engine's fixed figures in the non-null arguments: 16 voices, 48000 frames per
-/// second, 240 ticks per second, 256 samples at most, 32768 frames of loopable sample.
+/// second, 240 ticks per second, WL_MAX_SAMPLES samples at most, WL_MAX_SAMPLE_SIZE frames of
+/// loopable sample.
 WL_API void wl_getInfo(unsigned* voiceCount, unsigned* outputRate, unsigned* tickRate,
                        unsigned* maxSamples, unsigned* maxSampleSize);
 

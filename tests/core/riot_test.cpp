@@ -117,6 +117,57 @@ TEST(Riot, FallingEdgeOnBitSevenSetsTheEdgeFlagUntilRead) {
     EXPECT_EQ(riot.readRegister(0x0285, 0) & 0x40, 0x00);
 }
 
+// The timer's prescaler can only hold an interval's mask (0, 7, 63 or 1023) and a count
+// within it, or all ones right after a write with interval 1; a state with anything else is
+// refused and the chip keeps what it had.
+TEST(Riot, StateWithAnImpossiblePrescalerIsRefused) {
+    struct Case {
+        u32 mask, count;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, 0, true},       {0, 0xFFFFFFFF, true}, {7, 7, true},        {63, 5, true},
+        {1023, 1022, true}, {5, 0, false},         {8, 0, false},       {0xFFFFFFFF, 0, false},
+        {7, 8, false},      {0, 1, false},         {1023, 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " count " << c.count);
+        Riot saved;
+        saved.writeRam(0, 0x5A);
+        TempFile file;
+        ASSERT_TRUE(saved.saveState(file.get()));
+        std::vector<u8> bytes = file.bytes();
+        const std::size_t at = 5 + 128 + 8; // tag "RIOT" and its NUL, the RAM, the registers
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<u8>(c.mask >> (8 * i));
+            bytes[at + 4 + i] = static_cast<u8>(c.count >> (8 * i));
+        }
+        Riot loaded;
+        loaded.writeRam(0, 0x11);
+        EXPECT_EQ(loaded.loadState(TempFile::holding(bytes, bytes.size())->get()), c.accepted);
+        EXPECT_EQ(loaded.readRam(0), c.accepted ? 0x5A : 0x11);
+    }
+}
+
+// A state saved right after a timer write counts on exactly as the chip it came from.
+TEST(Riot, TimerResumesFromAStateSavedRightAfterAWrite) {
+    for (u16 address : {0x0294, 0x0295, 0x0296, 0x0297}) {
+        SCOPED_TRACE(address);
+        Riot original;
+        original.writeRegister(address, 0x03);
+        TempFile file;
+        ASSERT_TRUE(original.saveState(file.get()));
+        file.rewind();
+        Riot restored;
+        ASSERT_TRUE(restored.loadState(file.get()));
+        for (u32 ticks : {1u, 2u, 9u, 70u, 1100u, 3u}) {
+            original.clock(ticks);
+            restored.clock(ticks);
+            EXPECT_EQ(restored.readRegister(0x0284, 0), original.readRegister(0x0284, 0));
+        }
+    }
+}
+
 class InputLatch : public ConsoleFixture {
 protected:
     u8 portA() { return console->getBus().read(false, 0x0280); }

@@ -1,7 +1,7 @@
 // The hm_ functions on the manual device: results while closed, init failures, the render
 // callback contract, the engine mutex, capture sizes and deterministic output.
 #include "fixture.h"
-#include "hostmix/Hostmix.h"
+#include "hostmix/Internals.h"
 
 #include <gtest/gtest.h>
 

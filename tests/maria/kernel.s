@@ -7,13 +7,7 @@
 ; the line (WSYNC) and then sets the background colour of the next band. The main loop waits
 ; for vertical blank through MSTAT and sets the first band's background.
 
-BACKGRND = $20
-WSYNC    = $24
-MSTAT    = $28
-DPPH     = $2C
-DPPL     = $30
-CHBASE   = $34
-CTRL     = $3C
+.include "hardware.inc"
 
 .segment "ZEROPAGE"
 band:   .res 1

@@ -16,11 +16,12 @@ foreach(name kernel)
     set(image ${maria_program_dir}/${name}.bin)
     add_custom_command(
         OUTPUT ${image}
-        COMMAND ${CA65} -g -I ${maria_asm_dir} -l ${maria_program_dir}/${name}.lst
+        COMMAND ${CA65} -g -I ${maria_asm_dir} -I ${PROJECT_SOURCE_DIR}/demos -l ${maria_program_dir}/${name}.lst
                 -o ${maria_program_dir}/${name}.o ${maria_asm_dir}/${name}.s
         COMMAND ${LD65} -C ${maria_asm_dir}/kernel.cfg -Ln ${maria_program_dir}/${name}.lbl
                 -o ${image} ${maria_program_dir}/${name}.o
         DEPENDS ${maria_asm_dir}/${name}.s ${maria_asm_dir}/kernel.cfg
+                ${PROJECT_SOURCE_DIR}/demos/hardware.inc
         COMMENT "Assembling graphics test program ${name}"
         VERBATIM)
     list(APPEND maria_images ${image})

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -130,15 +131,147 @@ TEST(Pokey, PausedRenderingAdvancesAndStateResumesTheSound) {
     EXPECT_NE(std::count(sound.begin(), sound.end(), 8 << 8), 800);
 }
 
-TEST(Pokey, StateWithAnImpossibleClockRemainderIsRefused) {
-    Pokey pokey;
-    std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(pokey.saveState(file));
-    std::fseek(file, 6 + 28, SEEK_SET);
-    std::fputc(0xFF, file);
-    std::rewind(file);
-    EXPECT_FALSE(pokey.loadState(file));
-    std::fclose(file);
+/// A small deterministic generator for register traffic.
+struct Lcg {
+    u32 state;
+    u32 next(u32 bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    }
+};
+
+// Synthesis skips ticks in which no divider reloads; whatever the register traffic, the sound
+// must be the one that ticking every tick gives.
+TEST(Pokey, SkippingQuietTicksChangesNoOutput) {
+    struct Content {
+        const char* name;
+        std::vector<u8> audctls; ///< AUDCTL values written now and then
+        u32 minAudf;             ///< long dividers stress the skipping
+        u32 writeGap;            ///< clocks between writes
+    };
+    const Content contents[] = {
+        {"slow base, long dividers", {0x00}, 0x80, 3000},
+        {"15 kHz base", {0x01}, 0xC0, 2000},
+        {"joined pairs", {0x18, 0x19, 0x58, 0x38}, 0x40, 2500},
+        {"high-pass filters on and off", {0x06, 0x00, 0x04, 0x03, 0x07}, 0x60, 1500},
+        {"frequent writes of everything", {0x00, 0x01, 0x06, 0x18, 0x5F, 0x80}, 0x00, 300},
+    };
+    for (const Content& c : contents) {
+        SCOPED_TRACE(c.name);
+        Pokey skipping, exact;
+        exact.setQuietSkipping(false);
+        Lcg rng{12345};
+        const auto write = [&](u16 reg, u8 value) {
+            skipping.writeRegister(reg, value);
+            exact.writeRegister(reg, value);
+        };
+        for (int ch = 0; ch < 4; ++ch) {
+            write(static_cast<u16>(2 * ch), static_cast<u8>(c.minAudf + rng.next(256 - c.minAudf)));
+            write(static_cast<u16>(2 * ch + 1), static_cast<u8>(0xA0 | rng.next(16)));
+        }
+        for (int frame = 0; frame < 40; ++frame) {
+            for (u32 done = 0; done < mCLOCKS_NTSC.frameClocks; done += c.writeGap) {
+                const u32 reg = rng.next(12);
+                if (reg < 4) { // AUDC: any waveform, volume or volume-only
+                    write(static_cast<u16>(2 * reg + 1), static_cast<u8>(rng.next(256)));
+                } else if (reg < 6) {
+                    write(static_cast<u16>(2 * rng.next(4)),
+                          static_cast<u8>(c.minAudf + rng.next(256 - c.minAudf)));
+                } else if (reg < 8) {
+                    write(0x08, c.audctls[rng.next(static_cast<u32>(c.audctls.size()))]);
+                } else if (reg == 8) {
+                    write(0x0F, static_cast<u8>(rng.next(4)));
+                } else { // volume changes alone
+                    const u16 audc = static_cast<u16>(2 * rng.next(4) + 1);
+                    write(audc,
+                          static_cast<u8>((skipping.getRegister(audc) & 0xF0) | rng.next(16)));
+                }
+                const u32 step = std::min(c.writeGap, mCLOCKS_NTSC.frameClocks - done);
+                skipping.clock(step);
+                exact.clock(step);
+            }
+            std::vector<s16> a(1600), b(1600);
+            skipping.render(a.data(), 48000, 800, 0);
+            exact.render(b.data(), 48000, 800, 0);
+            ASSERT_EQ(a, b) << "frame " << frame;
+        }
+    }
+}
+
+// The cartridge: long dividers, and channel 1's volume flipped once per frame in
+// volume-only mode. Each flip is heard one frame after the last, however long the dividers.
+TEST(Pokey, VolumeChangeIsHeardAtOnce) {
+    PokeyRun run;
+    run.pokey.writeRegister(0x08, 0x01); // 15 kHz base
+    for (u16 ch = 0; ch < 4; ++ch) {
+        run.pokey.writeRegister(static_cast<u16>(2 * ch), 0xFF);
+        run.pokey.writeRegister(static_cast<u16>(2 * ch + 1), 0xA0);
+    }
+    std::vector<s32> left;
+    for (int f = 0; f < 30; ++f) {
+        run.pokey.writeRegister(0x01, f & 1 ? 0x1F : 0x10);
+        for (s32 v : run.frame()) left.push_back(v);
+    }
+    std::vector<std::size_t> flips;
+    for (std::size_t i = 1; i < left.size(); ++i)
+        if (left[i] != left[i - 1]) flips.push_back(i);
+    ASSERT_GE(flips.size(), 20u);
+    for (std::size_t i = 1; i < flips.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(flips[i] - flips[i - 1]), 800, 1) << "flip " << i;
+}
+
+// RANDOM is brought up to date only when read, and the owed ticks are reduced by the
+// generator's period: reading after a whole number of periods more gives the same values.
+TEST(Pokey, RandomAfterWholePeriodsMatchesTheShortRun) {
+    for (const u8 audctl : {0x00, 0x80}) { // 17-bit, then 9-bit generator
+        const u32 period = audctl ? 511 : 131071;
+        SCOPED_TRACE(period);
+        Pokey shortRun, longRun;
+        for (Pokey* p : {&shortRun, &longRun}) {
+            p->writeRegister(0x0F, 0x03);
+            p->writeRegister(0x08, audctl);
+        }
+        std::vector<u8> a, b;
+        for (u32 ticks : {1u, 5u, 130u, 3u}) {
+            shortRun.clock(4 * ticks);
+            longRun.clock(4 * ticks);
+            for (u32 n = 0; n < 7; ++n) longRun.clock(4 * period); // seven periods more
+            a.push_back(shortRun.readRegister(0x0A, 0));
+            b.push_back(longRun.readRegister(0x0A, 0));
+        }
+        EXPECT_EQ(a, b);
+        EXPECT_NE(std::count(a.begin(), a.end(), a[0]), 4); // and it does change
+    }
+}
+
+// Loaded values that no running chip can hold are refused, the chip left as it was.
+TEST(Pokey, StateWithImpossibleValuesIsRefused) {
+    struct Case {
+        const char* what;
+        long offset; ///< within the record
+        std::vector<u8> bytes;
+    };
+    const Case cases[] = {
+        {"clock remainder of 4 or more", 28, {0xFF}},
+        {"17-bit generator wider than 17 bits", 20, {0xFF, 0xFF, 0x02, 0x00}},
+        {"17-bit generator at zero", 20, {0, 0, 0, 0}},
+        {"9-bit generator wider than 9 bits", 24, {0x00, 0x02, 0x00, 0x00}},
+        {"9-bit generator at zero", 24, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pokey pokey;
+        pokey.writeRegister(0x01, 0x42);
+        std::FILE* file = std::tmpfile();
+        ASSERT_TRUE(pokey.saveState(file));
+        std::fseek(file, 6 + c.offset, SEEK_SET); // after the tag "POKEY" and its NUL
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        std::rewind(file);
+        Pokey target;
+        EXPECT_FALSE(target.loadState(file));
+        EXPECT_EQ(target.getRegister(0x01), 0);
+        std::fclose(file);
+    }
 }
 
 } // namespace

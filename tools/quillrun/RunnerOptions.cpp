@@ -86,11 +86,11 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
         } else if (arg == "--speed") {
             if (!value(v)) return false;
             if (v == "1.79")
-                options.speedBits = 0x40;
+                options.speedBits = mCTL_SPEED_179;
             else if (v == "3.58")
-                options.speedBits = 0x50;
+                options.speedBits = mCTL_SPEED_358;
             else if (v == "7.16")
-                options.speedBits = 0x60;
+                options.speedBits = mCTL_SPEED_716;
             else {
                 error = "--speed takes 1.79, 3.58 or 7.16";
                 return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/Types.h"
+#include "core/ControlWord.h"
 #include "video/PictureGeometry.h"
 
 #include <string>
@@ -19,7 +20,7 @@ struct RunnerOptions_s {
     u32 frames = 600;
     bool pal = false;
     std::string bios;
-    u32 speedBits = 0x40; ///< control word speed bits with the strobe: 1.79 MHz
+    u32 speedBits = mCTL_SPEED_179; ///< control word speed bits with their strobe
     bool coarse = false;
     bool tripleBandwidth = false;
     bool slowCycles = true;

@@ -50,10 +50,13 @@ int loadCartridge(Console& console, const std::string& path) {
     return ok ? 0 : failure;
 }
 
+/// Loads the built-in demo through a temporary file, as the loaders take files.
 bool loadDemo(Console& console) {
     const DemoImage_s demo = demoCartridge();
-    FilePtr file(fmemopen(const_cast<unsigned char*>(demo.data), demo.size, "rb"));
-    return file && loadA78(console, file.get());
+    FilePtr file(std::tmpfile());
+    if (!file || std::fwrite(demo.data, 1, demo.size, file.get()) != demo.size) return false;
+    std::rewind(file.get());
+    return loadA78(console, file.get());
 }
 
 /// The sound output on the manual device: after every frame the runner moves it on by one

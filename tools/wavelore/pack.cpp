@@ -2,6 +2,7 @@
 
 #include "tools/wavelore/assembler.h"
 #include "tools/wavelore/wav.h"
+#include "wavelore/wavelore.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace wltools {
 
 namespace {
 
-constexpr size_t mMAX_SAMPLES = 256;
+constexpr size_t mMAX_SAMPLES = WL_MAX_SAMPLES;
 constexpr size_t mMAX_FRAMES = 65535;
 constexpr size_t mMAX_PARTS = 16;
 constexpr size_t mMAX_TRACKS = 16;
@@ -176,7 +177,8 @@ private:
             return false;
         }
         if (samples_.size() == mMAX_SAMPLES) {
-            error = at(line) + "a sample bank holds at most 256 samples";
+            error = at(line) + "a sample bank holds at most " + std::to_string(mMAX_SAMPLES) +
+                    " samples";
             return false;
         }
         if (!name(line, t[1].text, uint32_t(samples_.size()), sampleNames_, error)) return false;
