@@ -16,6 +16,20 @@
 
 class Maria;
 
+// How a board answers the accesses to one 256-byte page of the address space.
+inline constexpr u8 mPAGE_DEVICE = 0; ///< read or write decides each access
+inline constexpr u8 mPAGE_OPEN = 1;   ///< reads return the bus value, writes are ignored
+inline constexpr u8 mPAGE_MEMORY = 2; ///< reads and writes reach the page's memory
+
+/// One page of a board's page table: what `read` and `write` do there, and the memory they
+/// reach when they reach memory (byte n of the page is `read[n]` or `write[n]`).
+struct CartPage_s {
+    const u8* read = nullptr;
+    u8* write = nullptr;
+    u8 readKind = mPAGE_DEVICE;
+    u8 writeKind = mPAGE_DEVICE;
+};
+
 class CartBoard {
 public:
     virtual ~CartBoard() = default;
@@ -64,12 +78,63 @@ public:
         sally = processor;
         maria = graphics;
     }
+    /// The board's page table: the bus reads and writes memory pages directly and calls
+    /// `read` and `write` only for device pages. It always agrees with `read` and `write`.
+    const CartPage_s& getPage(u32 page) const { return pageTable[page]; }
+    /// Pages changed since the last takePageChanges (a bank switch, a reset, a loaded state).
+    bool hasPageChanges() const { return changedFirst <= changedLast; }
+    /// The first and last page changed since the last call, then forgets them.
+    void takePageChanges(u32* first, u32* last) {
+        *first = changedFirst;
+        *last = changedLast;
+        changedFirst = 256;
+        changedLast = 0;
+    }
+    /// True when `clock` only feeds the board's POKEY (or does nothing), so that the console
+    /// may hand it the clocks of several steps at once before the board is next accessed or
+    /// its POKEY publishes; other boards are clocked after every step.
+    bool hasDeferrableClock() const { return deferrableClock; }
+    /// The fewest clocks after which `clock` makes the board's POKEY publish its progress.
+    u32 clocksToPublish() const {
+        return cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
+    }
     /// Hands the board the console's clock record, which its POKEY (if any) reads.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);
     }
 
 protected:
+    // Page-table updates for `size` bytes from `address` (both multiples of 256). A board
+    // declares its pages when it is loaded and refreshes them whenever what `read` or `write`
+    // reaches there changes. Pages it never declares stay device pages.
+
+    /// Reads of the window return `memory[address offset]`.
+    void mapRead(u32 address, u32 size, const u8* memory) {
+        setPages(address, size, [memory, address](CartPage_s& p, u32 at) {
+            p.readKind = mPAGE_MEMORY;
+            p.read = memory + (at - address);
+        });
+    }
+    /// Writes to the window store into `memory[address offset]`.
+    void mapWrite(u32 address, u32 size, u8* memory) {
+        setPages(address, size, [memory, address](CartPage_s& p, u32 at) {
+            p.writeKind = mPAGE_MEMORY;
+            p.write = memory + (at - address);
+        });
+    }
+    void mapReadKind(u32 address, u32 size, u8 kind) {
+        setPages(address, size, [kind](CartPage_s& p, u32) {
+            p.readKind = kind;
+            p.read = nullptr;
+        });
+    }
+    void mapWriteKind(u32 address, u32 size, u8 kind) {
+        setPages(address, size, [kind](CartPage_s& p, u32) {
+            p.writeKind = kind;
+            p.write = nullptr;
+        });
+    }
+
     Sally* sally = nullptr;
     Maria* maria = nullptr;
     char name[256] = {};
@@ -79,4 +144,19 @@ protected:
     std::size_t instrumentBankSize = 0;
     /// Set by `unload` to the path of the first image it could not write back.
     char writeBackFailure[256] = {};
+    /// Set by boards whose `clock` only feeds their POKEY (see hasDeferrableClock).
+    bool deferrableClock = false;
+
+private:
+    template <typename Set> void setPages(u32 address, u32 size, Set set) {
+        const u32 first = address >> 8;
+        const u32 end = (address + size) >> 8;
+        for (u32 page = first; page < end && page < 256; ++page) set(pageTable[page], page << 8);
+        if (first < changedFirst) changedFirst = first;
+        if (end - 1 > changedLast) changedLast = end - 1;
+    }
+
+    CartPage_s pageTable[256];
+    u32 changedFirst = 0;
+    u32 changedLast = 255;
 };

@@ -48,8 +48,28 @@ constexpr auto mCDF_KEYWORDS = [] {
 
 CartBoard32K::CartBoard32K() {
     cartPokey = &pokey;
+    deferrableClock = true;
     std::memset(rom, 0xFF, sizeof rom);
     fillPowerOnPattern(exram, sizeof exram);
+    mapPages();
+}
+
+void CartBoard32K::mapPages() {
+    mapReadKind(0, 0x4000, mPAGE_OPEN);
+    mapWriteKind(0, 0x4000, mPAGE_OPEN);
+    if (exramEnabled) {
+        for (u32 page = 0x4000; page < 0x8000; page += 0x100) {
+            u8* cells = exram + exramIndex(static_cast<u16>(page));
+            mapRead(page, 0x100, cells);
+            mapWrite(page, 0x100, cells);
+        }
+    } else {
+        const u8 kind = pokey.isPresent() ? mPAGE_DEVICE : mPAGE_OPEN;
+        mapReadKind(0x4000, 0x4000, kind);
+        mapWriteKind(0x4000, 0x4000, kind);
+    }
+    mapRead(0x8000, 0x8000, rom);
+    mapWriteKind(0x8000, 0x8000, mPAGE_OPEN);
 }
 
 CartBoard32K::~CartBoard32K() = default;
@@ -68,7 +88,9 @@ bool CartBoard32K::loadCdf(const char* folder, std::FILE* cdf) {
     }
     const CdfDevice& device = mCDF_DEVICES[index];
     if (device.exram) enableExram(device.exramMask, device.a8);
-    return !device.pokey || pokey.create();
+    const bool made = !device.pokey || pokey.create();
+    mapPages();
+    return made;
 }
 
 bool CartBoard32K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
@@ -80,7 +102,11 @@ bool CartBoard32K::loadA78(std::FILE* file, const u8 header[128], u32 romSize) {
     case mTYPE_NONE: return true;
     case mTYPE_EXRAM: enableExram(mEXRAM_SIZE - 1, false); return true;
     case mTYPE_EXRAM_A8: enableExram(mEXRAM_SIZE - 1, true); return true;
-    case mTYPE_POKEY: return pokey.create();
+    case mTYPE_POKEY: {
+        const bool made = pokey.create();
+        mapPages();
+        return made;
+    }
     default: return false; // RAM and POKEY together, or a device this board does not carry
     }
 }
@@ -99,10 +125,12 @@ void CartBoard32K::enableExram(u32 mask, bool a8) {
     exramEnabled = true;
     exramMask = mask;
     exramA8 = a8;
+    mapPages();
 }
 
 void CartBoard32K::unload() {
     pokey.destroy();
+    mapPages();
 }
 
 void CartBoard32K::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
@@ -112,6 +140,7 @@ void CartBoard32K::renderAudio(void* block, unsigned frameRate, unsigned frameCo
 void CartBoard32K::reset() {
     pokey.reset();
     fillPowerOnPattern(exram, sizeof exram);
+    mapPages();
 }
 
 void CartBoard32K::clock(u32 masterClocks, u32 ticks) {

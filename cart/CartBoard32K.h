@@ -33,6 +33,8 @@ private:
         return cell & exramMask;
     }
     void enableExram(u32 mask, bool a8);
+    /// Declares the page table for the current device.
+    void mapPages();
 
     u8 rom[mROM_SIZE];
     u8 exram[mEXRAM_SIZE];

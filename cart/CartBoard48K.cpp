@@ -8,6 +8,10 @@
 
 CartBoard48K::CartBoard48K() {
     std::memset(rom, 0xFF, sizeof rom);
+    deferrableClock = true;
+    mapReadKind(0, 0x4000, mPAGE_OPEN);
+    mapRead(0x4000, mROM_SIZE, rom);
+    mapWriteKind(0, 0x10000, mPAGE_OPEN);
 }
 
 bool CartBoard48K::loadCdf(const char* folder, std::FILE* cdf) {

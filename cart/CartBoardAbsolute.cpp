@@ -10,6 +10,16 @@
 
 CartBoardAbsolute::CartBoardAbsolute() {
     std::memset(rom, 0xFF, sizeof rom);
+    deferrableClock = true;
+    mapReadKind(0, 0x4000, mPAGE_OPEN);
+    mapWriteKind(0, 0x8000, mPAGE_OPEN);
+    mapWriteKind(0x8000, 0x8000, mPAGE_DEVICE); // the bank register
+    mapPages();
+}
+
+void CartBoardAbsolute::mapPages() {
+    mapRead(0x4000, mBANK_SIZE, rom + bankOffset);
+    mapRead(0x8000, 0x8000, rom + fixedOffset);
 }
 
 bool CartBoardAbsolute::loadCdf(const char* folder, std::FILE* cdf) {
@@ -32,6 +42,7 @@ bool CartBoardAbsolute::loadA78(std::FILE* file, const u8 header[128], u32 romSi
 void CartBoardAbsolute::reset() {
     bank = 0;
     bankOffset = 0;
+    mapPages();
 }
 
 u8 CartBoardAbsolute::read(bool isDma, u16 address, u8 busValue) {
@@ -46,6 +57,7 @@ void CartBoardAbsolute::write(u16 address, u8 value) {
     // The bank line is driven by data bit 0 through an inverter.
     bank = static_cast<u8>(~value & 1);
     bankOffset = bank * mBANK_SIZE;
+    mapRead(0x4000, mBANK_SIZE, rom + bankOffset);
 }
 
 bool CartBoardAbsolute::saveState(std::FILE* file) {
@@ -77,5 +89,6 @@ bool CartBoardAbsolute::loadState(std::FILE* file) {
     fixedHalf = newFixedHalf;
     bankOffset = newBankOffset;
     fixedOffset = newFixedOffset;
+    mapPages();
     return true;
 }

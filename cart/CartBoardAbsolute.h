@@ -23,6 +23,9 @@ public:
     bool loadState(std::FILE* file) override;
 
 private:
+    /// Declares the page table for the current banks.
+    void mapPages();
+
     static constexpr u32 mHALF_SIZE = 32768;
 
     u8 rom[mROM_SIZE];

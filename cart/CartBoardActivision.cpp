@@ -10,6 +10,19 @@
 
 CartBoardActivision::CartBoardActivision() {
     std::memset(rom, 0xFF, sizeof rom);
+    deferrableClock = true;
+    mapReadKind(0, 0x4000, mPAGE_OPEN);
+    mapWriteKind(0, 0xFF00, mPAGE_OPEN);
+    mapWriteKind(0xFF00, 0x100, mPAGE_DEVICE); // the bank latch
+    mapPages();
+}
+
+void CartBoardActivision::mapPages() {
+    mapRead(0x4000, mPAGE_SIZE, rom + pageOffsets[mPAGE_4000]);
+    mapRead(0x6000, mPAGE_SIZE, rom + pageOffsets[mPAGE_6000]);
+    mapRead(0x8000, mPAGE_SIZE, rom + pageOffsets[mPAGE_8000]);
+    mapRead(0xA000, mBANK_SIZE, rom + bankOffset);
+    mapRead(0xE000, mPAGE_SIZE, rom + pageOffsets[mPAGE_E000]);
 }
 
 bool CartBoardActivision::loadCdf(const char* folder, std::FILE* cdf) {
@@ -32,6 +45,7 @@ bool CartBoardActivision::loadA78(std::FILE* file, const u8 header[128], u32 rom
 void CartBoardActivision::reset() {
     bank = 0;
     bankOffset = 0;
+    mapPages();
 }
 
 u8 CartBoardActivision::read(bool isDma, u16 address, u8 busValue) {
@@ -54,6 +68,7 @@ void CartBoardActivision::write(u16 address, u8 value) {
     if (address < 0xFF80) return;
     bank = address & 7;
     bankOffset = bank * mBANK_SIZE;
+    mapRead(0xA000, mBANK_SIZE, rom + bankOffset);
 }
 
 bool CartBoardActivision::saveState(std::FILE* file) {
@@ -91,5 +106,6 @@ bool CartBoardActivision::loadState(std::FILE* file) {
         pages[i] = newPages[i];
         pageOffsets[i] = newPageOffsets[i];
     }
+    mapPages();
     return true;
 }

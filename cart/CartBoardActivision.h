@@ -23,6 +23,9 @@ public:
     bool loadState(std::FILE* file) override;
 
 private:
+    /// Declares the page table for the current bank and pages.
+    void mapPages();
+
     static constexpr u32 mPAGE_SIZE = 8192;
     // The fixed pages, in the order $4000, $6000, $8000, $E000.
     enum { mPAGE_4000, mPAGE_6000, mPAGE_8000, mPAGE_E000, mFIXED_PAGES };

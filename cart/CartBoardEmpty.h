@@ -5,6 +5,11 @@
 
 class CartBoardEmpty : public CartBoard {
 public:
+    CartBoardEmpty() {
+        deferrableClock = true;
+        mapReadKind(0, 0x10000, mPAGE_OPEN);
+        mapWriteKind(0, 0x10000, mPAGE_OPEN);
+    }
     bool loadCdf(const char* folder, std::FILE* cdf) override;
     bool loadA78(std::FILE*, const u8*, u32) override { return false; }
     bool loadBin(std::FILE*) override { return false; }

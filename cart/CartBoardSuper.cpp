@@ -28,10 +28,43 @@ constexpr u32 mCDF_DEVICE_COUNT = std::size(mCDF_KEYWORDS);
 
 CartBoardSuper::CartBoardSuper() : rom(new (std::nothrow) u8[mAREA_SIZE]) {
     cartPokey = &pokey;
+    deferrableClock = true;
     // Until an image is loaded every bank reads 0xFF.
     if (rom) {
         std::memset(rom.get(), 0xFF, mAREA_SIZE);
         romMask = mAREA_SIZE - 1;
+    }
+    mapReadKind(0, 0x4000, mPAGE_OPEN);
+    mapWriteKind(0, 0x4000, mPAGE_OPEN);
+    mapWriteKind(0x8000, mAREA_SIZE, mPAGE_DEVICE); // the bank register
+    mapWriteKind(0xC000, mAREA_SIZE, mPAGE_OPEN);
+    mapPages();
+}
+
+void CartBoardSuper::mapPages() {
+    if (!rom) {
+        mapReadKind(0x4000, 0xC000, mPAGE_DEVICE);
+        return;
+    }
+    mapRead(0x8000, mAREA_SIZE, rom.get() + bankBase);
+    mapRead(0xC000, mAREA_SIZE, rom.get() + fixedBase);
+    if (pokey.isPresent() || (areaEnabled && exramMask < 0xFF)) {
+        mapReadKind(0x4000, mAREA_SIZE, mPAGE_DEVICE);
+        mapWriteKind(0x4000, mAREA_SIZE, mPAGE_DEVICE);
+        return;
+    }
+    if (!areaEnabled) {
+        mapReadKind(0x4000, mAREA_SIZE, mPAGE_OPEN);
+        mapWriteKind(0x4000, mAREA_SIZE, mPAGE_OPEN);
+        return;
+    }
+    for (u32 page = 0x4000; page < 0x8000; page += 0x100) {
+        u8* cells = area + (page & exramMask);
+        mapRead(page, 0x100, cells);
+        if (areaWritable)
+            mapWrite(page, 0x100, cells);
+        else
+            mapWriteKind(page, 0x100, mPAGE_OPEN);
     }
 }
 
@@ -70,8 +103,14 @@ bool CartBoardSuper::loadCdf(const char* folder, std::FILE* cdf) {
         mirrorImage(area, size, mAREA_SIZE);
         break;
     }
-    case CdfDevice::Pokey: deviceKind = mDEVICE_POKEY; return pokey.create();
+    case CdfDevice::Pokey: {
+        deviceKind = mDEVICE_POKEY;
+        const bool made = pokey.create();
+        mapPages();
+        return made;
     }
+    }
+    mapPages();
     return true;
 }
 
@@ -92,6 +131,7 @@ bool CartBoardSuper::loadRom(std::FILE* file, u32 size) {
     fixedBase = storedOffset(fixedOffset);
     bankBase = storedOffset(bankOffset);
     std::memset(rom.get(), 0xFF, stored);
+    mapPages();
     if (!readImage(file, rom.get(), size)) return false;
     mirrorImage(rom.get(), size, stored);
     return true;
@@ -125,6 +165,7 @@ bool CartBoardSuper::loadA78(std::FILE* file, const u8 header[128], u32 romSize)
     }
     if (!loadRom(file, romSize)) return false;
     if (deviceKind == mDEVICE_EXFIX) makeExfixCopy();
+    mapPages();
     return true;
 }
 
@@ -136,11 +177,13 @@ bool CartBoardSuper::loadBin(std::FILE* file) {
     deviceKind = mDEVICE_EXFIX;
     areaEnabled = true;
     makeExfixCopy();
+    mapPages();
     return true;
 }
 
 void CartBoardSuper::unload() {
     pokey.destroy();
+    mapPages();
 }
 
 void CartBoardSuper::renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) {
@@ -152,6 +195,7 @@ void CartBoardSuper::reset() {
     bankOffset = bankBase = 0;
     pokey.reset();
     if (areaWritable) fillPowerOnPattern(area, sizeof area);
+    mapPages();
 }
 
 void CartBoardSuper::clock(u32 masterClocks, u32 ticks) {
@@ -176,6 +220,7 @@ void CartBoardSuper::write(u16 address, u8 value) {
         bank = value;
         bankOffset = value * mAREA_SIZE;
         bankBase = storedOffset(bankOffset);
+        mapRead(0x8000, mAREA_SIZE, rom.get() + bankBase);
     } else if (address >= 0x4000) {
         if (pokey.isPresent())
             pokey.write(address, value);
@@ -224,5 +269,6 @@ bool CartBoardSuper::loadState(std::FILE* file) {
     fixedOffset = newFixedOffset;
     bankBase = storedOffset(bankOffset);
     fixedBase = storedOffset(fixedOffset);
+    mapPages();
     return true;
 }

@@ -44,6 +44,8 @@ private:
     bool loadRom(std::FILE* file, u32 size);
     void makeExfixCopy();
     void enableExram(u32 mask);
+    /// Declares the page table for the current banks and device.
+    void mapPages();
 
     u32 deviceKind = mDEVICE_NONE;
     // The ROM repeats over all 256 banks with the image's period, so only one period (and

@@ -41,6 +41,8 @@ public:
     bool loadState(std::FILE* file) { return !chip || chip->loadState(file); }
 
     Pokey* get() { return chip.get(); }
+    /// The fewest clocks after which `clock` makes the chip publish its progress.
+    u32 clocksToPublish() const { return chip ? chip->clocksToPublish() : 0xFFFFFFFFu; }
 
 private:
     std::unique_ptr<Pokey> chip;

@@ -3,7 +3,109 @@
 #include "common/Memory.h"
 #include "common/Record.h"
 
+#include <algorithm>
 #include <cstring>
+
+u8 Bus::readDecoded(bool isDma, u16 a) {
+    if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
+    u8 v = openBus;
+    if (mariaEnabled) {
+        if (a < 0x2800) {
+            if (a >= 0x1800) {
+                v = ram[a - 0x1800];
+            } else if ((a & 0xFCFF) < 0x20) {
+                v = tia->readRegister(a, v);
+                if (!isDma) slowClocks += 2;
+            } else if ((a & 0xFCFF) < 0x40) {
+                v = maria->readRegister(isDma, a, v);
+            } else if (isPageZeroOrOneRam(a)) {
+                // Pages 0 and 1 show console RAM 0x2040-0x20FF and 0x2140-0x21FF.
+                v = ram[0x800 + (a & 0x1FF)];
+            } else if (isRiotRegister(a)) {
+                v = riot->readRegister(a, v);
+                if (!isDma) slowClocks += 2;
+            } else if (isRiotRam(a)) {
+                v = riot->readRam(a);
+                if (!isDma) slowClocks += 2;
+            }
+        }
+    } else {
+        if ((a & 0x1FFF) < 0x1000) {
+            const u16 b = a & 0x02FF;
+            if (b < 0x80)
+                v = tia->readRegister(a, v);
+            else if (b < 0x100)
+                v = riot->readRam(a);
+            else if (b >= 0x280 && b < 0x300)
+                v = riot->readRegister(a, v);
+        }
+        // In 2600-compatible mode every access runs at the slow rate.
+        slowClocks += 2;
+    }
+    if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
+    if (mariaEnabled) v = xboard->readByte(a, v);
+    // A page the board leaves open would return v: the call is saved.
+    if (cartAttached && board->getPage(cartAddress(a) >> 8).readKind != mPAGE_OPEN) {
+        v = board->read(isDma, cartAddress(a), v);
+        if (board->hasPageChanges()) [[unlikely]]
+            refreshBoardPages();
+    }
+    // An undriven bus drifts: a repeated value comes back with bits 0, 1, 3 and 4 set.
+    openBus = v == openBus ? static_cast<u8>(v | 0x1B) : v;
+    return v;
+}
+
+void Bus::writeDecoded(u16 a, u8 x) {
+    if (pendingClocks != 0 && !reachesOnlyMaria(a, true)) catchUpChips();
+    bool toTia = false;
+    if (mariaEnabled) {
+        if (a < 0x2800) {
+            if (a >= 0x1800) {
+                ram[a - 0x1800] = x;
+            } else if ((a & 0xFCFF) < 0x20) {
+                tia->writeRegister(a, x);
+                slowClocks += 2;
+                toTia = true;
+            } else if ((a & 0xFCFF) < 0x40) {
+                maria->writeRegister(a, x);
+            } else if (isPageZeroOrOneRam(a)) {
+                ram[0x800 + (a & 0x1FF)] = x;
+            } else if (isRiotRegister(a)) {
+                riot->writeRegister(a, x);
+                slowClocks += 2;
+            } else if (isRiotRam(a)) {
+                riot->writeRam(a, x);
+                slowClocks += 2;
+            }
+        }
+    } else {
+        if ((a & 0x1FFF) < 0x1000) {
+            const u16 b = a & 0x02FF;
+            if (b < 0x80) {
+                tia->writeRegister(a, x);
+                toTia = true;
+            } else if (b < 0x100) {
+                riot->writeRam(a, x);
+            } else if (b >= 0x280 && b < 0x300) {
+                riot->writeRegister(a, x);
+            }
+        }
+        slowClocks += 2;
+    }
+    // The input-control latch shares the TIA's addresses.
+    if (toTia && !locked) latchWrite(x);
+    if (mariaEnabled) {
+        xboard->writeByte(a, x);
+        if (xboardKey() != builtXboardKey) [[unlikely]]
+            refreshPages();
+    }
+    if (cartAttached && board->getPage(cartAddress(a) >> 8).writeKind != mPAGE_OPEN) {
+        board->write(cartAddress(a), x);
+        if (board->hasPageChanges()) [[unlikely]]
+            refreshBoardPages();
+    }
+    openBus = x;
+}
 
 Bus::Bus() {
     reset();
@@ -14,6 +116,7 @@ void Bus::attach(Maria* m, Tia* t, Riot* r, XBoard* x) {
     tia = t;
     riot = r;
     xboard = x;
+    refreshPages();
 }
 
 void Bus::reset() {
@@ -24,12 +127,16 @@ void Bus::reset() {
     mariaEnabled = biosHidden = latchWritten = latchWrittenBefore = !biosLoaded;
     openBus = 0xFF;
     slowClocks = 0;
+    pendingClocks = pendingSlow = 0;
     if (tia != nullptr) tia->setControlBit(false);
     if (maria != nullptr) maria->setEnabled(mariaEnabled);
     fillPowerOnPattern(ram, sizeof ram);
+    refreshPages();
 }
 
 void Bus::latchWrite(u8 value) {
+    const bool wasHidden = biosHidden;
+    const bool wasMaria = mariaEnabled;
     latchWrittenBefore = latchWritten;
     latchWritten = true;
     tiaEnabled = (value & 0x08) != 0;
@@ -38,6 +145,95 @@ void Bus::latchWrite(u8 value) {
     mariaEnabled = (value & 0x02) != 0;
     maria->setEnabled(mariaEnabled);
     locked = (value & 0x01) != 0;
+    if (biosHidden != wasHidden || mariaEnabled != wasMaria) refreshPages();
+}
+
+u8* Bus::consoleMemory(u32 base, bool* device) {
+    *device = false;
+    if (base >= 0x2800) return nullptr;
+    if (base >= 0x1800) return ram + (base - 0x1800);
+    if ((base & 0xFCFF) < 0x40 || isRiotRegister(static_cast<u16>(base)) ||
+        isRiotRam(static_cast<u16>(base))) {
+        *device = true; // TIA, Maria or RIOT
+        return nullptr;
+    }
+    if (isPageZeroOrOneRam(static_cast<u16>(base))) return ram + 0x800 + (base & 0x1FF);
+    return nullptr;
+}
+
+void Bus::refreshBlocks(u32 first, u32 last) {
+    // Only console mode with the whole cartridge visible runs from the table.
+    const bool direct = mariaEnabled && !(biosLoaded && !biosHidden);
+    // The expansion module's windows take the full decoding while it is plugged in or answers.
+    const bool xboardWindows = xboard != nullptr && xboardKey() != 0;
+    for (u32 b = first; b <= last; ++b) {
+        readBlocks[b] = nullptr;
+        writeBlocks[b] = nullptr;
+        if (!direct) continue;
+        const u32 base = b << mBLOCK_SHIFT;
+        if (xboardWindows &&
+            ((base >= 0x0440 && base < 0x0480) || (base >= 0x4000 && base < 0x8000)))
+            continue;
+        bool device = false;
+        u8* own = consoleMemory(base, &device);
+        if (device) continue;
+        if (!cartAttached) {
+            readBlocks[b] = own;
+            writeBlocks[b] = own != nullptr ? own : ignoredWrites;
+            continue;
+        }
+        const CartPage_s& page = board->getPage(base >> 8);
+        const u32 inPage = base & 0xFF;
+        if (page.readKind == mPAGE_OPEN)
+            readBlocks[b] = own;
+        else if (page.readKind == mPAGE_MEMORY)
+            readBlocks[b] = page.read + inPage;
+        if (page.writeKind == mPAGE_OPEN)
+            writeBlocks[b] = own != nullptr ? own : ignoredWrites;
+        else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
+            writeBlocks[b] = page.write + inPage;
+    }
+}
+
+void Bus::catchUpChips() {
+    const u32 clocks = pendingClocks;
+    const u32 n = lazyRemainder + clocks - pendingSlow;
+    const u32 ticks = n >> 2;
+    lazyRemainder = n & 3;
+    lazyTicks += ticks;
+    pendingClocks = pendingSlow = 0;
+    if (clocks != 0) {
+        tia->clock(clocks);
+        riot->clock(ticks);
+        xboard->clock(clocks);
+        if (cartAttached && boardDeferred) {
+            board->clock(clocks, ticks);
+            if (board->hasPageChanges()) refreshBoardPages();
+        }
+    }
+    u32 next = tia != nullptr ? tia->clocksToPublish() : 0;
+    if (xboard != nullptr) next = std::min(next, xboard->clocksToPublish());
+    boardDeferred = !cartAttached || board->hasDeferrableClock();
+    if (cartAttached && boardDeferred) next = std::min(next, board->clocksToPublish());
+    clocksToEvent = next;
+}
+
+void Bus::refreshPages() {
+    if (cartAttached) {
+        u32 first, last;
+        board->takePageChanges(&first, &last);
+    }
+    builtXboardKey = xboard != nullptr ? xboardKey() : 0;
+    refreshBlocks(0, mBLOCKS - 1);
+    catchUpChips(); // the chips that publish may have changed
+}
+
+void Bus::refreshBoardPages() {
+    u32 first, last;
+    board->takePageChanges(&first, &last);
+    if (first > last) return;
+    const u32 blocksPerPage = 256 >> mBLOCK_SHIFT;
+    refreshBlocks(first * blocksPerPage, (last + 1) * blocksPerPage - 1);
 }
 
 bool Bus::loadBios(std::FILE* file) {
@@ -56,6 +252,7 @@ bool Bus::loadBios(std::FILE* file) {
     mirrorImage(image, n, sizeof image);
     std::memcpy(bios, image, sizeof bios);
     biosLoaded = true;
+    refreshPages();
     return true;
 }
 
@@ -63,12 +260,14 @@ void Bus::disableBios() {
     if (!biosLoaded) return;
     biosLoaded = false;
     biosHidden = true;
+    refreshPages();
 }
 
 bool Bus::attachCart(CartBoard* b) {
     if (cartAttached || b == nullptr) return false;
     board = b;
     cartAttached = true;
+    refreshPages();
     return true;
 }
 
@@ -76,6 +275,7 @@ bool Bus::detachCart() {
     if (!cartAttached) return false;
     board = nullptr;
     cartAttached = false;
+    refreshPages();
     return true;
 }
 
@@ -108,5 +308,6 @@ bool Bus::loadState(std::FILE* file) {
     latchWritten = flags & 0x20;
     r.skip(2);
     slowClocks = r.get32();
+    refreshPages();
     return true;
 }

@@ -5,6 +5,12 @@
 // expansion module and the cartridge board. The bus also holds the input-control latch
 // (console or 2600-compatible mode, BIOS mapping, lock), the open-bus value, and the extra
 // clocks that slow devices cost the processor.
+//
+// Most accesses reach plain memory: console RAM, a board's ROM or RAM. For those the bus keeps
+// a table of 64-byte blocks pointing straight at the memory, built from the console's map, the
+// expansion module's windows and the board's page table; an access to any other block (chip
+// registers, devices, undriven addresses, 2600-compatible mode, a mapped BIOS) takes the full
+// decoding below. The table is rebuilt whenever something it was built from changes.
 #pragma once
 
 #include "cart/CartBoard.h"
@@ -24,6 +30,41 @@ public:
     void reset();
     u8 read(bool isDma, u16 address);
     void write(u16 address, u8 value);
+    /// Picks up page changes made outside the bus's own accesses: a board's loaded state or
+    /// clock, the expansion module plugged in or out. Cheap when nothing changed.
+    void syncPages() {
+        if (cartAttached && board->hasPageChanges()) refreshBoardPages();
+        if (xboard != nullptr && xboardKey() != builtXboardKey) refreshPages();
+    }
+    /// Rebuilds the whole block table.
+    void refreshPages();
+
+    /// Lazy clocking. The frame loop hands over the clocks and ticks of every processor step;
+    /// the TIA, the RIOT, the expansion module and a board with a deferrable clock receive
+    /// them just before an access that can see them (every access that is not plain memory),
+    /// at the step after which one of their sound chips publishes, and at catchUpChips at the
+    /// end of the line. The result is exactly that of clocking them after every step. The ticks
+    /// are worked out at each catch-up from the clocks, less the slow-access clocks, and the
+    /// remainder carried from the last: four clocks make a tick however they are grouped.
+    /// Only boards with a deferrable clock run this way (see CartBoard::hasDeferrableClock).
+    void startLazyLine(u32 tickRemainder) {
+        lazyRemainder = tickRemainder;
+        lazyTicks = 0;
+    }
+    void addClocks(u32 clocks) {
+        pendingClocks += clocks;
+        if (pendingClocks >= clocksToEvent) catchUpChips();
+    }
+    /// Slow-access clocks within the clocks handed over: they are not counted as ticks.
+    void addSlowClocks(u32 clocks) { pendingSlow += clocks; }
+    /// Catches up and returns the line's ticks, with the remainder left over.
+    u32 finishLazyLine(u32* tickRemainder) {
+        catchUpChips();
+        *tickRemainder = lazyRemainder;
+        return lazyTicks;
+    }
+    /// Gives the chips every clock handed over so far.
+    void catchUpChips();
     /// The extra clocks charged by slow accesses since the last call.
     u32 takeSlowClocks(bool clear) {
         const u32 v = slowClocks;
@@ -42,6 +83,8 @@ public:
     bool isMariaEnabled() const { return mariaEnabled; }
     bool isBiosMapped() const { return biosLoaded && !biosHidden; }
     bool isLocked() const { return locked; }
+    /// The console's 4 KB of RAM, for tools and tests.
+    const u8* getRam() const { return ram; }
 
 private:
     static bool isRiotRegister(u16 a) { return (a & 0xFEFF) >= 0x0280 && (a & 0xFEFF) < 0x0300; }
@@ -52,6 +95,24 @@ private:
     /// While the BIOS is mapped the board sees only addresses below 0x3000.
     u16 cartAddress(u16 a) const { return biosHidden ? a : static_cast<u16>(a & 0x2FFF); }
     void latchWrite(u8 value);
+    /// An access to Maria's registers that no other chip or device sees: the lazily clocked
+    /// chips need not be caught up for it.
+    bool reachesOnlyMaria(u16 a, bool write) const {
+        if (!mariaEnabled || (a & 0xFCFF) < 0x20 || (a & 0xFCFF) >= 0x40) return false;
+        if (!cartAttached) return true;
+        const CartPage_s& page = board->getPage(a >> 8);
+        return (write ? page.writeKind : page.readKind) != mPAGE_DEVICE;
+    }
+    u8 readDecoded(bool isDma, u16 address);
+    void writeDecoded(u16 address, u8 value);
+    void refreshBlocks(u32 first, u32 last);
+    void refreshBoardPages();
+    u8* consoleMemory(u32 base, bool* device);
+    u8 xboardKey() const { return static_cast<u8>(xboard->isPresent() | xboard->isActive() << 1); }
+
+    static constexpr u32 mBLOCK_SHIFT = 6;
+    static constexpr u32 mBLOCKS = 65536 >> mBLOCK_SHIFT;
+    static constexpr u32 mBLOCK_MASK = (1u << mBLOCK_SHIFT) - 1;
 
     Maria* maria = nullptr;
     Tia* tia = nullptr;
@@ -70,90 +131,36 @@ private:
     u8 bios[32768];
     bool cartAttached = false;
     CartBoard* board = nullptr;
+
+    // The block table: where reads and writes of each 64-byte block go when they reach plain
+    // memory (byte n of the block), or null for the full decoding.
+    const u8* readBlocks[mBLOCKS] = {};
+    u8* writeBlocks[mBLOCKS] = {};
+    u8 builtXboardKey = 0;
+    u8 ignoredWrites[1u << mBLOCK_SHIFT] = {}; ///< where writes that reach nothing land
+
+    u32 pendingClocks = 0;
+    u32 pendingSlow = 0;
+    u32 lazyRemainder = 0;
+    u32 lazyTicks = 0;
+    u32 clocksToEvent = 0; ///< pending clocks at which a sound chip publishes
+    bool boardDeferred = true;
 };
 
 inline u8 Bus::read(bool isDma, u16 a) {
-    u8 v = openBus;
-    if (mariaEnabled) {
-        if (a < 0x2800) {
-            if (a >= 0x1800) {
-                v = ram[a - 0x1800];
-            } else if ((a & 0xFCFF) < 0x20) {
-                v = tia->readRegister(a, v);
-                if (!isDma) slowClocks += 2;
-            } else if ((a & 0xFCFF) < 0x40) {
-                v = maria->readRegister(isDma, a, v);
-            } else if (isPageZeroOrOneRam(a)) {
-                // Pages 0 and 1 show console RAM 0x2040-0x20FF and 0x2140-0x21FF.
-                v = ram[0x800 + (a & 0x1FF)];
-            } else if (isRiotRegister(a)) {
-                v = riot->readRegister(a, v);
-                if (!isDma) slowClocks += 2;
-            } else if (isRiotRam(a)) {
-                v = riot->readRam(a);
-                if (!isDma) slowClocks += 2;
-            }
-        }
-    } else {
-        if ((a & 0x1FFF) < 0x1000) {
-            const u16 b = a & 0x02FF;
-            if (b < 0x80)
-                v = tia->readRegister(a, v);
-            else if (b < 0x100)
-                v = riot->readRam(a);
-            else if (b >= 0x280 && b < 0x300)
-                v = riot->readRegister(a, v);
-        }
-        // In 2600-compatible mode every access runs at the slow rate.
-        slowClocks += 2;
+    if (const u8* block = readBlocks[a >> mBLOCK_SHIFT]) {
+        const u8 v = block[a & mBLOCK_MASK];
+        openBus = v == openBus ? static_cast<u8>(v | 0x1B) : v;
+        return v;
     }
-    if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
-    if (mariaEnabled) v = xboard->readByte(a, v);
-    if (cartAttached) v = board->read(isDma, cartAddress(a), v);
-    // An undriven bus drifts: a repeated value comes back with bits 0, 1, 3 and 4 set.
-    openBus = v == openBus ? static_cast<u8>(v | 0x1B) : v;
-    return v;
+    return readDecoded(isDma, a);
 }
 
 inline void Bus::write(u16 a, u8 x) {
-    bool toTia = false;
-    if (mariaEnabled) {
-        if (a < 0x2800) {
-            if (a >= 0x1800) {
-                ram[a - 0x1800] = x;
-            } else if ((a & 0xFCFF) < 0x20) {
-                tia->writeRegister(a, x);
-                slowClocks += 2;
-                toTia = true;
-            } else if ((a & 0xFCFF) < 0x40) {
-                maria->writeRegister(a, x);
-            } else if (isPageZeroOrOneRam(a)) {
-                ram[0x800 + (a & 0x1FF)] = x;
-            } else if (isRiotRegister(a)) {
-                riot->writeRegister(a, x);
-                slowClocks += 2;
-            } else if (isRiotRam(a)) {
-                riot->writeRam(a, x);
-                slowClocks += 2;
-            }
-        }
-    } else {
-        if ((a & 0x1FFF) < 0x1000) {
-            const u16 b = a & 0x02FF;
-            if (b < 0x80) {
-                tia->writeRegister(a, x);
-                toTia = true;
-            } else if (b < 0x100) {
-                riot->writeRam(a, x);
-            } else if (b >= 0x280 && b < 0x300) {
-                riot->writeRegister(a, x);
-            }
-        }
-        slowClocks += 2;
+    if (u8* block = writeBlocks[a >> mBLOCK_SHIFT]) {
+        block[a & mBLOCK_MASK] = x;
+        openBus = x;
+        return;
     }
-    // The input-control latch shares the TIA's addresses.
-    if (toTia && !locked) latchWrite(x);
-    if (mariaEnabled) xboard->writeByte(a, x);
-    if (cartAttached) board->write(cartAddress(a), x);
-    openBus = x;
+    writeDecoded(a, x);
 }

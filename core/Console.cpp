@@ -100,6 +100,7 @@ bool Console::setControl(u32 v) {
     else if (!(control & mCTL_BIOS))
         v &= ~mCTL_BIOS; // only a loaded BIOS sets this bit
     xboard->setPresent(v & mCTL_XBOARD);
+    bus->syncPages();
     slowCycles = v & mCTL_SLOW_CYCLES;
     switch (v & (mCTL_SPEED_SET | mCTL_SPEED)) {
     case mCTL_SPEED_179: clocksPerCycle = 4; break;
@@ -118,6 +119,54 @@ bool Console::setControl(u32 v) {
 
 void Console::runLine() {
     if (!loaded) return;
+    bus->syncPages();
+    if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
+        runSteppedLine();
+    else
+        runPlainLine();
+    if (coarseRender) maria->renderTo(lineClock);
+    maria->endLine();
+    lineClock -= mLINE_CLOCKS;
+    ++lineCount;
+}
+
+// The line without light pens: the counters live in locals, and the chips that only count
+// time (the board too, when its clock only feeds its POKEY) are clocked lazily through the bus.
+void Console::runPlainLine() {
+    Maria& m = *maria;
+    Sally& cpu = *sally;
+    Bus& b = *bus;
+    const u32 perCycle = clocksPerCycle;
+    const bool slowOn = slowCycles;
+    const bool fine = !coarseRender;
+    const u32 first = lineClock;
+    u32 clock = first;
+    b.startLazyLine(tickRemainder);
+    while (clock < mLINE_CLOCKS) {
+        const u32 start = clock;
+        // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
+        clock = m.runDma(start);
+        clock += cpu.step() * perCycle;
+        if (const u32 slow = b.takeSlowClocks(true); slow != 0 && slowOn) {
+            // The extra clocks of slow accesses lengthen the line but are not ticks.
+            clock += slow;
+            b.addSlowClocks(slow);
+        }
+        if (clock == start) [[unlikely]] {
+            // No DMA and a jammed processor: time still moves on.
+            clock = idleUntil(start);
+        }
+        if (fine) m.renderTo(clock);
+        b.addClocks(clock - start);
+    }
+    totalTicks += b.finishLazyLine(&tickRemainder);
+    totalClocks += clock - first;
+    lineClock = clock;
+}
+
+// The line step by step, as the frame loop is defined: with light pens (whose sensing between
+// steps reads the counters) and with a board that must be clocked after every step.
+void Console::runSteppedLine() {
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
         // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
@@ -147,11 +196,8 @@ void Console::runLine() {
         riot->clock(ticks);
         xboard->clock(elapsed);
         board->clock(elapsed, ticks);
+        if (board->hasPageChanges()) bus->syncPages();
     }
-    if (coarseRender) maria->renderTo(lineClock);
-    maria->endLine();
-    lineClock -= mLINE_CLOCKS;
-    ++lineCount;
 }
 
 void Console::runFrame() {

@@ -127,6 +127,8 @@ private:
     /// chunk from the file.
     bool applyState(const u32* counters, std::FILE* file);
     void sensePens(u32 dmaClock);
+    void runPlainLine();
+    void runSteppedLine();
     u32 idleUntil(u32 start) const;
 
     bool loaded = false;

@@ -261,15 +261,24 @@ u32 Maria::walkDisplayList(u32 clock) {
         const bool wide = writeMode;
         if (!indirect) {
             u16 source = static_cast<u16>(((high + offsetCounter) & 0xFF) << 8 | low);
-            for (u32 n = 0; n < count; ++n) {
+            u32 n = 0;
+            while (n < count) {
                 if (clock >= mDMA_CUTOFF) return clock;
+                // Holes depend on address bits above the page, so a run within one page is
+                // either all in a hole or not at all; the bytes of a run all begin before the
+                // cut-off.
                 if (holes != 0 && (source & holes) == holes) {
                     clock += mHOLE_COST;
                     break;
                 }
-                const u8 byte = memory.read(true, source++);
-                clock += graphic;
-                h = paintByte(buffer, h, byte, palette, wide, kangaroo);
+                u32 run = std::min(count - n, 0x100u - (source & 0xFF));
+                run = std::min(run, (mDMA_CUTOFF - clock + graphic - 1) / graphic);
+                for (u32 k = 0; k < run; ++k) {
+                    const u8 byte = memory.read(true, source++);
+                    h = paintByte(buffer, h, byte, palette, wide, kangaroo);
+                }
+                clock += run * graphic;
+                n += run;
             }
             continue;
         }

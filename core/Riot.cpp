@@ -99,27 +99,46 @@ void Riot::edgeCheck(u8 oldA) {
 }
 
 void Riot::clockThroughDecrements(u32 ticks) {
+    // Whole runs of decrements are counted at once, so a long catch-up costs no more than a
+    // short one.
     while (ticks > 0) {
-        if (prescaleMask == 0 && timer >= ticks) {
-            // One decrement per tick, and no wrap within these ticks.
-            timer = static_cast<u8>(timer - ticks);
-            prescaleCount = 0;
-            return;
+        if (prescaleMask == 0) {
+            if (timer >= ticks) {
+                // One decrement per tick, and no wrap within these ticks.
+                timer = static_cast<u8>(timer - ticks);
+                prescaleCount = 0;
+                return;
+            }
+            ticks -= timer; // down to zero, one decrement per tick
+            timer = 0;
+        } else {
+            // Ticks until the prescaler next wraps to 0, which decrements the timer.
+            const u32 toNext = ((prescaleMask - prescaleCount) & prescaleMask) + 1;
+            if (ticks < toNext) {
+                prescaleCount = (prescaleCount + ticks) & prescaleMask;
+                return;
+            }
+            const u32 interval = prescaleMask + 1;
+            const u32 after = ticks - toNext; // ticks after the first decrement
+            const u32 decrements = 1 + after / interval;
+            if (decrements <= timer) {
+                timer = static_cast<u8>(timer - decrements);
+                prescaleCount = after % interval;
+                return;
+            }
+            // The timer reaches zero within these ticks: go to the tick before it passes.
+            ticks -= toNext + timer * interval - 1;
+            timer = 0;
+            prescaleCount = prescaleMask;
         }
-        // Ticks until the prescaler next wraps to 0, which decrements the timer.
-        const u32 toNext = ((prescaleMask - prescaleCount) & prescaleMask) + 1;
-        if (ticks < toNext) {
-            prescaleCount = (prescaleCount + ticks) & prescaleMask;
-            return;
-        }
-        ticks -= toNext;
+        // The next tick decrements the timer through zero: from then on one decrement per
+        // tick until the next timer write.
+        --ticks;
         prescaleCount = 0;
-        if (timer-- == 0) {
-            // Passing zero: from now on one decrement per tick until the next timer write.
-            prescaleMask = 0;
-            timerFlag = true;
-            irqLine = timerIrqEnabled || (edgeIrqEnabled && edgeFlag);
-        }
+        prescaleMask = 0;
+        timer = 0xFF;
+        timerFlag = true;
+        irqLine = timerIrqEnabled || (edgeIrqEnabled && edgeFlag);
     }
 }
 

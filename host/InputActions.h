@@ -36,6 +36,13 @@ inline constexpr InputAction_s mINPUT_ACTIONS[17] = {
     {"p2vcs", InputWord_e::Player2, mPLAYER_VCS},
 };
 
+/// The keys the actions start with (DirectInput scan codes): W, E, Q for the switches; the
+/// arrows, C, X and Z for player 1; I, K, J, L, G, F and D for player 2.
+inline constexpr unsigned char mINPUT_DEFAULT_KEYS[17] = {
+    0x11, 0x12, 0x10, 0xC8, 0xD0, 0xCB, 0xCD, 0x2E, 0x2D,
+    0x2C, 0x17, 0x25, 0x24, 0x26, 0x22, 0x21, 0x20,
+};
+
 /// The action of that name, or null.
 inline const InputAction_s* findInputAction(std::string_view name) {
     for (const InputAction_s& action : mINPUT_ACTIONS)

@@ -47,17 +47,15 @@ bool keyValue(std::string_view line, std::string_view& key, std::string_view& va
 
 } // namespace
 
-ProfileFile::Load ProfileFile::load(const std::string& path) {
-    lines.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return errno == ENOENT ? Load::mMISSING : Load::mUNREADABLE;
-    std::string text;
+bool readWholeFile(const char* path, std::string& text, std::size_t limit) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
     char buffer[4096];
     bool ok = true;
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
         text.append(buffer, n);
-        if (text.size() > mMAX_FILE_BYTES) {
+        if (text.size() > limit) {
             ok = false;
             break;
         }
@@ -67,7 +65,15 @@ ProfileFile::Load ProfileFile::load(const std::string& path) {
         }
     }
     std::fclose(file);
-    if (!ok) return Load::mUNREADABLE;
+    return ok;
+}
+
+ProfileFile::Load ProfileFile::load(const std::string& path) {
+    lines.clear();
+    std::string text;
+    errno = 0;
+    if (!readWholeFile(path.c_str(), text, mMAX_FILE_BYTES))
+        return errno == ENOENT && text.empty() ? Load::mMISSING : Load::mUNREADABLE;
     parse(text);
     return Load::mOK;
 }

@@ -51,6 +51,10 @@ private:
     std::vector<std::string> lines;
 };
 
+// Reads a whole file into `text`; false when it cannot be opened or read, or is larger than
+// `limit` bytes.
+bool readWholeFile(const char* path, std::string& text, std::size_t limit);
+
 // One-call forms for callers that read or write a single key of a file.
 std::string profileGetString(const std::string& path, std::string_view section,
                              std::string_view key, std::string_view fallback,

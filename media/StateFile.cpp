@@ -68,9 +68,11 @@ bool Console::applyState(const u32* counters, std::FILE* file) {
     lineClock = counters[3];
     totalTicks = counters[4];
     tickRemainder = counters[5];
-    return bus->loadState(file) && sally->loadState(file) && maria->loadState(file) &&
-           riot->loadState(file) && tia->loadState(file) && xboard->loadState(file) &&
-           board->loadState(file);
+    const bool restored = bus->loadState(file) && sally->loadState(file) &&
+                          maria->loadState(file) && riot->loadState(file) && tia->loadState(file) &&
+                          xboard->loadState(file) && board->loadState(file);
+    bus->syncPages(); // the board's banks and the module's windows as restored
+    return restored;
 }
 
 bool Console::loadState(std::FILE* file) {

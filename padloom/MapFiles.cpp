@@ -112,27 +112,6 @@ bool readGuid(const std::string& token, GUID& guid) {
     return pos == token.size();
 }
 
-bool readFile(const char* path, std::string& text, std::size_t limit, const char* mode) {
-    std::FILE* file = std::fopen(path, mode);
-    if (!file) return false;
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, n);
-        if (text.size() > limit) {
-            ok = false;
-            break;
-        }
-        if (n < sizeof buffer) {
-            ok = !std::ferror(file);
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
-
 } // namespace
 
 std::string padloom::formatGuid(const GUID& g, bool upper) {
@@ -266,7 +245,7 @@ int Padloom::autoLoad(const char* path) {
     if (!started || !path) return 0;
     autoMap->clear();
     std::string text;
-    if (!readFile(path, text, mAUTOMAP_MAX_BYTES, "r")) return 0;
+    if (!readWholeFile(path, text, mAUTOMAP_MAX_BYTES)) return 0;
     std::vector<const char*> names(actionCount);
     for (unsigned i = 0; i < actionCount; ++i)
         names[i] = actions[i].name[0] ? actions[i].name : nullptr;

@@ -30,6 +30,8 @@ public:
         randomTicksDue += tickRemainder >> 2;
         tickRemainder &= 3;
     }
+    /// The fewest clocks after which `clock` publishes progress to the sound thread.
+    u32 clocksToPublish() const { return stream.clocksToPublish(); }
     /// Registers are selected by the low nibble of the address; only RANDOM is readable.
     u8 readRegister(u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);

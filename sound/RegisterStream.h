@@ -32,6 +32,12 @@ public:
         if (flushAccumulator > flushPeriod) [[unlikely]]
             publish();
     }
+    /// The fewest whole clocks after which `clock` publishes.
+    u32 clocksToPublish() const {
+        if (flushAccumulator > flushPeriod) return 0;
+        const u64 left = ((flushPeriod - flushAccumulator) >> 32) + 1;
+        return left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(left);
+    }
     /// Pushes a progress marker and moves the producer time on by one period.
     void publish() {
         SoundLockGuard lock;

@@ -47,6 +47,8 @@ public:
     u8 getInputs() const;
     /// Advances emulated time by whole Maria clocks.
     void clock(u32 clocks) { stream.clock(clocks); }
+    /// The fewest clocks after which `clock` publishes progress to the sound thread.
+    u32 clocksToPublish() const { return stream.clocksToPublish(); }
     /// Adds the chip's sound into a host block (sound thread).
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
 

@@ -27,6 +27,8 @@ public:
     /// Plugs the module in or out; refused when the module has no sound chip.
     bool setPresent(bool value);
     bool isPresent() const { return present; }
+    /// The module answers reads (after its first control write since a reset).
+    bool isActive() const { return active.load(std::memory_order_relaxed); }
     /// Offered every read in console mode (DMA fetches included) with the value read so far.
     u8 readByte(u16 address, u8 value) {
         if (!active.load(std::memory_order_relaxed)) return value;
@@ -40,6 +42,8 @@ public:
     void clock(u32 clocks) {
         if (active.load(std::memory_order_relaxed)) pokey->clock(clocks);
     }
+    /// The fewest clocks after which `clock` makes the POKEY publish its progress.
+    u32 clocksToPublish() const { return isActive() ? pokey->clocksToPublish() : 0xFFFFFFFFu; }
     /// Sound thread: the POKEY renders while the module is active, silently unless enabled.
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
     /// Writes nothing and succeeds while the module is not plugged in.

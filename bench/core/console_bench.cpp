@@ -1,6 +1,6 @@
 // Processor speed on the console bus, and whole frames of the console loop.
 #include "core/Console.h"
-#include "tests/core/RamBoard.h"
+#include "tests/harness/Workloads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,21 +8,7 @@
 
 namespace {
 
-// A loop mixing loads, stores, arithmetic, indexed and indirect modes and branches, running
-// from cartridge space against console RAM.
-constexpr u8 mMIX_PROGRAM[] = {
-    0xA2, 0x00,       // 8000 LDX #0
-    0xBD, 0x00, 0x90, // 8002 LDA $9000,X
-    0x69, 0x03,       // 8005 ADC #3
-    0x9D, 0x00, 0x22, // 8007 STA $2200,X
-    0xB1, 0x80,       // 800A LDA ($80),Y
-    0x45, 0x41,       // 800C EOR $41
-    0x85, 0x41,       // 800E STA $41
-    0xE8,             // 8010 INX
-    0xD0, 0xEF,       // 8011 BNE $8002
-    0xE6, 0x40,       // 8013 INC $40
-    0x4C, 0x00, 0x80, // 8015 JMP $8000
-};
+using workloads::mixConsole;
 
 // A program that ends at once in a halting opcode: the processor stays jammed until reset.
 constexpr u8 mJAM_PROGRAM[] = {
@@ -31,18 +17,18 @@ constexpr u8 mJAM_PROGRAM[] = {
     0x02,       // 8004 JAM
 };
 
-template <std::size_t N> std::unique_ptr<Console> makeConsole(const u8 (&program)[N]) {
+std::unique_ptr<Console> jamConsole() {
     auto console = std::make_unique<Console>();
-    auto board = std::make_unique<RamBoard>();
+    auto board = std::make_unique<workloads::PagedRamBoard>();
     board->setVector(0xFFFC, 0x8000);
     u16 at = 0x8000;
-    for (u8 b : program) board->poke(at++, {b});
+    for (u8 b : mJAM_PROGRAM) board->poke(at++, {b});
     console->insertBoard(std::move(board), true);
     return console;
 }
 
 void sallyOnConsoleBus(benchmark::State& state) {
-    auto console = makeConsole(mMIX_PROGRAM);
+    auto console = mixConsole();
     Sally& sally = console->getSally();
     Bus& bus = console->getBus();
     u64 cycles = 0;
@@ -56,7 +42,7 @@ void sallyOnConsoleBus(benchmark::State& state) {
 BENCHMARK(sallyOnConsoleBus);
 
 void consoleFrames(benchmark::State& state) {
-    auto console = makeConsole(mMIX_PROGRAM);
+    auto console = mixConsole();
     u64 frames = 0;
     for (auto _ : state) {
         console->runFrame();
@@ -73,7 +59,7 @@ BENCHMARK(consoleFrames);
 // A jammed processor: the machine only needs its clocks, so this should run at least as fast
 // as a running program.
 void consoleFramesJammed(benchmark::State& state) {
-    auto console = makeConsole(mJAM_PROGRAM);
+    auto console = jamConsole();
     u64 frames = 0;
     for (auto _ : state) {
         console->runFrame();

@@ -1,6 +1,8 @@
 #include "core/Riot.h"
 #include "tests/core/ConsoleFixture.h"
 
+#include <string>
+
 namespace {
 
 TEST(Riot, TimerCountsAtTheChosenIntervalThenOncePerTick) {
@@ -23,6 +25,66 @@ TEST(Riot, IntervalOneDecrementsOnTheFirstTick) {
     riot.writeRegister(0x0294, 0x05);
     riot.clock(1);
     EXPECT_EQ(riot.readRegister(0x0284, 0), 0x04);
+}
+
+/// The timer as its rules define it, one tick at a time.
+struct TimerModel {
+    u32 count = 0;
+    u32 mask = 0;
+    u8 timer = 0;
+    bool flag = false;
+    void write(u16 address, u8 value) {
+        static constexpr u32 masks[4] = {0, 7, 63, 1023};
+        mask = masks[address & 3];
+        timer = value;
+        flag = false;
+        count = mask - 1;
+    }
+    void tick() {
+        count = (count + 1) & mask;
+        if (count != 0) return;
+        if (timer-- == 0) {
+            mask = 0;
+            flag = true;
+        }
+    }
+};
+
+// The console hands the RIOT the ticks of many steps at once: a run of ticks in one call must
+// leave the timer, its flag and its prescaler where the rules put them tick by tick, through
+// decrements and past zero.
+TEST(Riot, ClockingInRunsMatchesClockingTickByTick) {
+    const struct {
+        u16 timerRegister; ///< interval 1, 8, 64 or 1024, interrupt on or off
+        u8 start;
+        u32 skew; ///< ticks run before the run, to start mid-interval
+        u32 ticks;
+    } cases[] = {{0x0294, 0x05, 0, 3},     {0x0294, 0x05, 0, 700},  {0x029C, 0x00, 0, 1},
+                 {0x0295, 0x02, 0, 30},    {0x0295, 0x80, 5, 1100}, {0x029E, 0x03, 1, 300},
+                 {0x0296, 0x10, 63, 1500}, {0x0296, 0x01, 2, 129},  {0x0297, 0x02, 700, 3000},
+                 {0x0297, 0x00, 0, 1025},  {0x0295, 0xFF, 3, 4000}, {0x0295, 0x02, 0, 18}};
+    for (const auto& c : cases) {
+        Riot riot;
+        TimerModel model;
+        riot.writeRegister(c.timerRegister, c.start);
+        model.write(c.timerRegister, c.start);
+        riot.clock(c.skew);
+        riot.clock(c.ticks);
+        for (u32 t = 0; t < c.skew + c.ticks; ++t) model.tick();
+        const std::vector<u8> saved = savedBytes(riot);
+        ASSERT_EQ(saved.size(), 5 + 128 + 16u);
+        const u8* record = saved.data() + 5 + 128;
+        const auto word = [record](int at) {
+            return u32{record[at]} | u32{record[at + 1]} << 8 | u32{record[at + 2]} << 16 |
+                   u32{record[at + 3]} << 24;
+        };
+        const std::string which = std::to_string(c.timerRegister) + " " + std::to_string(c.start) +
+                                  " " + std::to_string(c.ticks);
+        EXPECT_EQ(record[6], model.timer) << which;
+        EXPECT_EQ((record[7] & 1) != 0, model.flag) << which;
+        EXPECT_EQ(word(8), model.mask) << which;
+        EXPECT_EQ(word(12), model.count) << which;
+    }
 }
 
 TEST(Riot, TimerFlagIsClearedByReadingTheTimer) {

@@ -1,15 +1,12 @@
 // quillrun: runs a cartridge without a window, for people who make and test 7800 games and
 // for the project's own tests.
 #include "core/Console.h"
-#include "demos/DemoCartridge.h"
+#include "host/CartLoader.h"
 #include "host/InputActions.h"
 #include "host/Messages.h"
+#include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
-#include "media/DescriptorFile.h"
-#include "media/ImageLoader.h"
 #include "media/StateFile.h"
-#include "sound/MusicHost.h"
-#include "sound/SoundHost.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
 #include "video/Palette.h"
@@ -18,7 +15,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -27,79 +23,15 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string lowerExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext;
-}
-
-/// Loads the cartridge the way the desktop program does: by the file's extension. On failure
-/// returns the number of the message to show.
-int loadCartridge(Console& console, const std::string& path) {
-    const std::string ext = lowerExtension(path);
-    const int failure = ext == ".a78"   ? mMSG_LOAD_A78
-                        : ext == ".bin" ? mMSG_LOAD_BIN
-                        : ext == ".cdf" ? mMSG_LOAD_CDF
-                                        : mMSG_LOAD_TARGET;
-    if (ext == ".cdf") return loadDescriptorFile(console, path) ? 0 : failure;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) return failure;
-    const bool ok = ext == ".a78" ? loadA78(console, file.get()) : loadBin(console, file.get());
-    return ok ? 0 : failure;
-}
-
-/// Loads the built-in demo through a temporary file, as the loaders take files.
-bool loadDemo(Console& console) {
-    const DemoImage_s demo = demoCartridge();
-    FilePtr file(std::tmpfile());
-    if (!file || std::fwrite(demo.data, 1, demo.size, file.get()) != demo.size) return false;
-    std::rewind(file.get());
-    return loadA78(console, file.get());
-}
-
 /// The sound output on the manual device: after every frame the runner moves it on by one
 /// frame's worth of audio, so the recording depends only on the cartridge and the inputs.
 class SoundRecording {
 public:
-    bool start(const Console& console, const std::string& path, std::string& error) {
-        if (hm_setDevice("manual") != 0) {
+    bool start(Console& console, const std::string& path, std::string& error) {
+        if (hm_setDevice("manual") != 0 || !session.start(console, &windowToken)) {
             error = messageText(mMSG_SOUND_INIT);
             return false;
         }
-        const std::size_t samplesSize = console.getSampleBankSize();
-        const std::size_t instrumentsSize = console.getInstrumentBankSize();
-        const hm_HRESULT result =
-            samplesSize && instrumentsSize
-                ? hm_initSized(&windowToken, console.getSampleBank(), samplesSize,
-                               console.getInstrumentBank(), instrumentsSize)
-                : hm_init(&windowToken, console.getSampleBank(), console.getInstrumentBank());
-        if (result < 0) {
-            error = messageText(mMSG_SOUND_INIT);
-            return false;
-        }
-        open = true;
-        static constexpr SoundHost_s host = {
-            [] { hm_getMutex(); },
-            [] { hm_giveMutex(); },
-            [](SoundRenderCall call) { hm_setRenderCall(call); },
-            [] {
-                hm_stopAll();
-                hm_resume();
-            },
-        };
-        setSoundHost(&host);
-        static constexpr MusicHost_s music = {
-            [](const u8* song, std::size_t size) { hm_playMusicSized(song, size); },
-            [] { hm_stopMusic(); },
-            [] { hm_stopAll(); },
-            [] { hm_pause(); },
-            [] { hm_resume(); },
-            [](signed char level) { hm_attenMusic(level); },
-        };
-        setMusicHost(&music);
         if (hm_logOutput(path.c_str()) != 0) {
             error = "cannot create " + path;
             return false;
@@ -107,17 +39,11 @@ public:
         return true;
     }
     void frameDone(bool pal) { hm_advanceDevice(pal ? 960 : 800); }
-    ~SoundRecording() {
-        if (!open) return;
-        hm_closeLog();
-        hm_close();
-        setSoundHost(nullptr);
-        setMusicHost(nullptr);
-    }
+    ~SoundRecording() { hm_closeLog(); }
 
 private:
     int windowToken = 0; // the sound output wants a window handle; a headless run has none
-    bool open = false;
+    SoundSession session;
 };
 
 /// Removes the cartridge, which writes back its storage (a serial EEPROM image), and reports
@@ -174,11 +100,12 @@ int main(int argc, char** argv) {
     console->setControl(control);
 
     if (options.cartridge.empty()) {
-        if (!loadDemo(*console)) {
+        if (!loadDemoCartridge(*console)) {
             std::fprintf(stderr, "%s\n", messageText(mMSG_LOAD_A78));
             return 2;
         }
-    } else if (const int failure = loadCartridge(*console, options.cartridge)) {
+    } else if (std::string folder;
+               const int failure = loadCartridgeFile(*console, options.cartridge, folder)) {
         std::fprintf(stderr, "%s\n", messageText(failure));
         return 2;
     }
@@ -194,7 +121,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return finish(*console, 2);
         }
-        console->registerAudio();
     }
 
     const auto start = std::chrono::steady_clock::now();

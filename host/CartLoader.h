@@ -1,0 +1,26 @@
+// Loading a cartridge file by its type, shared by the desktop program and the headless runner.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class Console;
+
+enum class FileType_e { None, Cdf, A78, Bin, State, Other };
+
+/// The type a path's extension names (compared without case): "cdf", "a78", "bin", "sav";
+/// a path without an extension is None, any other extension Other.
+FileType_e fileTypeOf(std::string_view path);
+
+/// The folder of a path with its trailing separator ("/", "\\", ":" or ">"), or "" when it
+/// has none.
+std::string folderOf(std::string_view path);
+
+/// Loads the file at `path` into `console` by its type (the console's previous cartridge is
+/// removed either way). `folder` receives the path's folder when the file is a descriptor,
+/// whose file names are read relative to it.
+/// Returns 0, or the number of the message to show.
+int loadCartridgeFile(Console& console, const std::string& path, std::string& folder);
+
+/// Loads the built-in demo cartridge.
+bool loadDemoCartridge(Console& console);

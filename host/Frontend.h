@@ -1,0 +1,115 @@
+// The desktop program's front-end state, one object owned by main: the console, the input
+// library, the display, the pacer, the settings, the window geometry and the menu commands,
+// with the start-up sequence, one pass of the main loop, the window's event handlers and the
+// shutdown. The window system is reached through HostPlatform.
+#pragma once
+
+#include "common/Types.h"
+#include "core/Console.h"
+#include "host/FramePacer.h"
+#include "host/MenuCommands.h"
+#include "host/Settings.h"
+#include "host/SoundSession.h"
+#include "host/WakeTimer.h"
+#include "padloom/Padloom.h"
+#include "video/Display.h"
+#include "video/WindowFrame.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class HostPlatform;
+
+class Frontend {
+public:
+    /// `programFolder` is the executable's folder with its trailing separator; the settings
+    /// live there when it is writable. `clock` paces the frames.
+    Frontend(HostPlatform& platform, std::string programFolder, PacerClock& clock);
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    /// The start-up sequence. `commandLine` is empty, "-?" (help) or a file, optionally in
+    /// double quotes. False when start-up failed (its message has been shown).
+    bool startup(const std::string& commandLine);
+    /// One pass of the main loop.
+    void runPass();
+    /// Runs passes while the loop runs.
+    void runLoop();
+    /// After the loop (`afterLoop`): saves the settings and the automatic save state. Then,
+    /// also after a failed start-up, releases everything in reverse order. Returns the
+    /// program's exit code.
+    int shutdown(bool afterLoop = true);
+
+    // Window events (the window procedure).
+    void onKey(unsigned virtualKey, unsigned char scan, bool down);
+    void onFocus(bool active) { windowActive = active; }
+    void onMouseMove(int x, int y);
+    void onLeftButton(bool down, int x, int y);
+    void onDoubleClick();
+    /// A menu, or a move or size loop, begins or ends: the sound pauses meanwhile.
+    void onModalLoop(bool entering, bool menu);
+    /// The client area is painted again without a new frame.
+    void onPaint();
+    /// The screen saver may run: false while a cartridge runs with insomnia on.
+    bool screenSaverAllowed() const;
+    /// The frame-step request arrived: it runs one frame while paused.
+    void onFrameStep();
+
+    /// Sets a measuring log: one line per presented frame and per key event, with
+    /// steady-clock nanoseconds.
+    void setTrace(std::FILE* file) { trace = file; }
+
+    HostPlatform& platform;
+    std::string moduleFolder;
+    PacerClock& pacerClock;
+
+    std::unique_ptr<Console> console;
+    const u8* frameBufferView = nullptr;
+    std::recursive_mutex emulationMutex;
+    std::unique_ptr<Padloom> inputLibrary;
+    std::unique_ptr<video::Display> renderer;
+    std::unique_ptr<FramePacer> pacer;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<MenuCommands> commands;
+    std::unique_ptr<WindowFrame> geometry;
+    SoundSession sound;
+    WakeTimer wakeTimer;
+
+    EarlySettings_s early;
+    bool loopRunning = false;
+    bool paused = false;
+    bool stepRequest = false;
+    double frameRate = 60.0;
+    double playSeconds = 0.0;
+    bool autosaveEnabled = false;
+    std::string autosavePath;
+    double autosaveCountdown = 60.0;
+    u32 switchWord = 0;
+    u32 playerWords[2] = {};
+    u32 penX = 0;
+    u32 penY = 0;
+    bool windowActive = false;
+    bool missingIgnored = false;
+    bool dialogOpen = false;
+    bool frameReady = false;
+    bool audioWasPaused = false;
+    u32 framesRun = 0;
+
+private:
+    bool fail(int message, bool owned);
+    void chooseRenderPath();
+    void applySettings();
+    void writeSettings();
+    void pollInputs();
+    void runDueFrame();
+    void present();
+    void noteNextDue();
+
+    std::FILE* trace = nullptr;
+};
+
+/// The folder of the running program with its trailing separator, or the current folder.
+std::string programFolder();

@@ -1,0 +1,93 @@
+// The menu commands: every menu choice, accelerator and dropped file, turned into operations
+// on the console, the loaders, the display, the window geometry and the sound output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Frontend;
+
+// Command identifiers.
+enum Command_e : int {
+    mCMD_LEAVE_FULL_SCREEN = 40001,
+    mCMD_OPEN = 40002,
+    mCMD_CLOSE = 40003,
+    mCMD_SAVE_STATE = 40004,
+    mCMD_LOAD_STATE = 40005,
+    mCMD_HARD_RESET = 40006,
+    mCMD_PAUSE = 40007,
+    mCMD_EXIT = 40008,
+    mCMD_CONTENTS = 40009,
+    mCMD_ABOUT = 40010,
+    mCMD_INPUT = 40011,
+    mCMD_RIGHT_BEGINNER = 40014,
+    mCMD_RIGHT_ADVANCED = 40015,
+    mCMD_LEFT_BEGINNER = 40016,
+    mCMD_LEFT_ADVANCED = 40017,
+    mCMD_SIZE_SMALL = 40018,
+    mCMD_SIZE_DEFAULT = 40019,
+    mCMD_SIZE_LARGE = 40020,
+    mCMD_SIZE_CUSTOM = 40021,
+    mCMD_FULL_SCREEN = 40022,
+    mCMD_TELEVISION = 40023,
+    mCMD_SQUARE_PIXELS = 40024,
+    mCMD_STRETCH = 40025,
+    mCMD_FILTER_NONE = 40026,
+    mCMD_FILTER_LINEAR = 40027,
+    mCMD_NTSC = 40028,
+    mCMD_PAL = 40029,
+    mCMD_SPEED_179 = 40030,
+    mCMD_SPEED_358 = 40031,
+    mCMD_SPEED_716 = 40032,
+    mCMD_SLOW_CYCLES = 40033,
+    mCMD_ADJUST_COLOR = 40034,
+    mCMD_COARSE_RENDER = 40035,
+    mCMD_TRIPLE_BANDWIDTH = 40036,
+    mCMD_BIOS = 40037,
+    mCMD_FRAME_STEP = 40050,
+};
+
+class MenuCommands {
+public:
+    explicit MenuCommands(Frontend& frontend);
+
+    /// Runs a command; the menus are refreshed afterwards. False for an unknown command.
+    bool onCommand(int id);
+    /// Dropped files, in order: each is loaded in turn, and only the last one's failure is
+    /// reported.
+    void onDropFiles(const std::vector<std::string>& paths);
+    /// The loading sequence for a cartridge file of any type; with `report` a failure shows
+    /// its message. True when a cartridge runs.
+    bool openTarget(const std::string& path, bool report = true);
+    /// The built-in demo, through the same sequence.
+    bool openDemo();
+    /// The enable and check states of a command's menu item.
+    bool isEnabled(int id) const;
+    bool isChecked(int id) const;
+    bool loadBiosFile(const std::string& path);
+    bool loadStateFile(const std::string& path);
+    bool saveStateFile(const std::string& path);
+    void addRecent(const std::string& path);
+
+    std::string currentFile;
+    std::string lastFolder;
+    /// The history, most recent first; empty entries are not in use.
+    std::string recent[10];
+    bool historyNonEmpty = false;
+    unsigned filterSoftware = 2;
+    unsigned filterSnapshot = 0;
+    bool biosPresent = false;
+    std::string biosPath;
+    bool palMode = false;
+
+private:
+    void soundBracketBegin();
+    void soundBracketEnd();
+    void togglePause();
+    void setRegion(bool pal);
+    void replaceControlBits(unsigned clear, unsigned set);
+
+    Frontend& frontend;
+    bool soundWasPaused = false;
+    bool soundPausedBeforePause = false;
+};

@@ -1,0 +1,47 @@
+// The menu bar as one table: every item with its popup, text, accelerator and command. The
+// window builds its menus and accelerators from it.
+#pragma once
+
+#include "host/MenuCommands.h"
+
+struct MenuItem_s {
+    const char* popup; ///< "Game", "Options/Window Size", ...; null for a hidden accelerator
+    const char* text;  ///< null for a separator
+    const char* keys;  ///< the accelerator in portable text ("Ctrl+O"), or null
+    int command;
+    bool checkable;
+};
+
+inline constexpr MenuItem_s mMENU_ITEMS[] = {
+    {"&Game", "&Open...", "Ctrl+O", mCMD_OPEN, false},
+    {"&Game", "&Close", nullptr, mCMD_CLOSE, false},
+    {"&Game", "&Hard Reset", "Tab", mCMD_HARD_RESET, false},
+    {"&Game", "Paus&e", "Pause", mCMD_PAUSE, true},
+    {"&Game", nullptr, nullptr, 0, false},
+    {"&Game", "E&xit", "Alt+F4", mCMD_EXIT, false},
+    {"&Options/&Left Difficulty", "&Beginner (Left)", nullptr, mCMD_LEFT_BEGINNER, true},
+    {"&Options/&Left Difficulty", "&Advanced (Right)", nullptr, mCMD_LEFT_ADVANCED, true},
+    {"&Options/&Right Difficulty", "&Beginner (Left)", nullptr, mCMD_RIGHT_BEGINNER, true},
+    {"&Options/&Right Difficulty", "&Advanced (Right)", nullptr, mCMD_RIGHT_ADVANCED, true},
+    {"&Options/&Window Size", "&Small (320x240)", nullptr, mCMD_SIZE_SMALL, true},
+    {"&Options/&Window Size", "&Default (640x480)", "F3", mCMD_SIZE_DEFAULT, true},
+    {"&Options/&Window Size", "&Large (960x720)", nullptr, mCMD_SIZE_LARGE, true},
+    {"&Options/&Window Size", "C&ustom", nullptr, mCMD_SIZE_CUSTOM, true},
+    {"&Options", "&Full Screen", "Alt+Return", mCMD_FULL_SCREEN, true},
+    {"&Options/&Aspect Ratio", "&Television", nullptr, mCMD_TELEVISION, true},
+    {"&Options/&Aspect Ratio", "&Square Pixels", nullptr, mCMD_SQUARE_PIXELS, true},
+    {"&Options/&Aspect Ratio", "Stretch to &Fit", nullptr, mCMD_STRETCH, true},
+    {"&Options/F&ilter", "&None", nullptr, mCMD_FILTER_NONE, true},
+    {"&Options/F&ilter", "Bilinear &Interpolation", nullptr, mCMD_FILTER_LINEAR, true},
+    {"&Options/&Console", "&NTSC (US, 60Hz)", nullptr, mCMD_NTSC, true},
+    {"&Options/&Console", "&PAL (EU, 50Hz)", nullptr, mCMD_PAL, true},
+    {"&Options/&Sally", "&1.79MHz", "F5", mCMD_SPEED_179, true},
+    {"&Options/&Sally", "&3.58MHz", "F6", mCMD_SPEED_358, true},
+    {"&Options/&Sally", "&7.16MHz", "F7", mCMD_SPEED_716, true},
+    {"&Options/&Sally", nullptr, nullptr, 0, false},
+    {"&Options/&Sally", "&Slow Cycles", "F10", mCMD_SLOW_CYCLES, true},
+    {"&Options/&Maria", "Coarse &Rendering", "F11", mCMD_COARSE_RENDER, true},
+    {"&Options/&Maria", "&Triple Bandwidth", "F8", mCMD_TRIPLE_BANDWIDTH, true},
+    {nullptr, "", "Esc", mCMD_LEAVE_FULL_SCREEN, false},
+    {nullptr, "", "Shift+Pause", mCMD_FRAME_STEP, false},
+};

@@ -1,0 +1,111 @@
+// The configuration file "Quillmark.ini" and the paths of the input library's two files
+// beside it. The early keys are read before the window exists, the rest once the machine,
+// the window and the input library are there, and the written keys go back at exit.
+#pragma once
+
+#include "common/Types.h"
+#include "video/Palette.h"
+#include "video/RenderPath.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+/// The keys read before the window exists.
+struct EarlySettings_s {
+    int width = 640;
+    int height = 480;
+    bool softTiming = true;
+    bool insomnia = true;
+    bool resetConfirm = true;
+    bool clearConfirm = true;
+    int gapi = 3; ///< 0 null, 1 software, 2 accelerated, 3 automatic
+    bool noXInput = false;
+};
+
+/// The keys applied once everything exists, as read (clamped where the file says so).
+struct AppliedSettings_s {
+    std::string bios;
+    u32 filterSoftware = 2;
+    u32 filterSnapshot = 0;
+    std::string recent[10]; ///< recent_0 (most recent) to recent_9
+    bool autoload = false;
+    std::string cdf;
+    bool autosave = false;
+    std::string save;
+    int keySource = 2; ///< 1 "dinput", 2 "wmkey", 3 "all"
+    bool leftPro = false;
+    bool rightPro = false;
+    bool merge = true;
+    bool pen1 = false;
+    bool pen2 = false;
+    int sallySpeed = 0; ///< 0 1.79 MHz, 1 3.58 MHz, 2 7.16 MHz
+    bool sallySlows = true;
+    bool mariaSuper = false;
+    bool xboard = true;
+    bool pal = false;
+    int aspect = 0;
+    int filter = 1;
+    bool coarseRender = false;
+    /// Which colour keys read as numbers, and their values (brightness, contrast, hue,
+    /// saturation, warmth).
+    bool hasColour[5] = {};
+    double colour[5] = {};
+};
+
+/// The keys written at exit.
+struct SavedSettings_s {
+    std::string bios;
+    u32 filterSoftware = 2;
+    u32 filterSnapshot = 0;
+    std::string recent[10];
+    bool leftPro = false;
+    bool rightPro = false;
+    bool pen1 = false;
+    bool pen2 = false;
+    int sallySpeed = 0;
+    bool sallySlows = true;
+    bool mariaSuper = false;
+    int width = 640;
+    int height = 480;
+    bool pal = false;
+    int aspect = 0;
+    bool canFilter = false;
+    int filter = 1;
+    bool coarseRender = false;
+    ColorAdjustments_s colour;
+};
+
+/// A yes/no value: a default of yes is turned off only by "n", a default of no is turned on
+/// only by "y" (either case); anything else keeps the default.
+bool readYesNo(std::string_view value, bool fallback);
+
+/// Where the settings files live: `programFolder` when it is writable (a portable
+/// install), else $XDG_CONFIG_HOME/quillmark (or ~/.config/quillmark), created on demand.
+/// Both end with a separator.
+std::string settingsFolder(const std::string& programFolder);
+
+class Settings {
+public:
+    explicit Settings(const std::string& folder);
+
+    const std::string& getIniPath() const { return iniPath; }
+    const std::string& getJoyPath() const { return joyPath; }
+    const std::string& getJdlPath() const { return jdlPath; }
+
+    /// The early keys; creates the file with its two header lines when it does not exist.
+    u32 readEarly(EarlySettings_s& early);
+    void readApplied(AppliedSettings_s& applied) const;
+    /// Writes the exit keys in their order; `saveInputLibrary` runs between the difficulty
+    /// switches and the light pens, where the input library writes its own section and
+    /// files. False when the file could not be written.
+    bool write(const SavedSettings_s& saved, const std::function<void()>& saveInputLibrary);
+
+    /// The main window, given once it exists.
+    WindowHandle window = nullptr;
+
+private:
+    std::string iniPath;
+    std::string joyPath;
+    std::string jdlPath;
+};

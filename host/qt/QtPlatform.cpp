@@ -1,0 +1,301 @@
+#include "host/qt/QtPlatform.h"
+
+#include "host/Frontend.h"
+#include "host/MenuTable.h"
+#include "host/Messages.h"
+#include "host/qt/KeyTranslation.h"
+#include "host/qt/MainWindow.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+
+#include <functional>
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform() {
+    removeKeyboardHook();
+    delete window;
+}
+
+bool QtPlatform::registerWindowClass() {
+    QApplication::setApplicationName("Quillmark");
+    QApplication::setQuitOnLastWindowClosed(false);
+    dispatcher = QAbstractEventDispatcher::instance();
+    return QApplication::instance() != nullptr && dispatcher.load() != nullptr;
+}
+
+bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
+    window = new MainWindow(*this);
+    frontend->geometry->attach(this);
+
+    std::map<std::string, QMenu*> popups;
+    std::function<QMenu*(const std::string&)> popupFor = [&](const std::string& path) {
+        if (auto found = popups.find(path); found != popups.end()) return found->second;
+        const std::size_t slash = path.rfind('/');
+        QMenu* menu = slash == std::string::npos
+                          ? window->menuBar()->addMenu(QString::fromStdString(path))
+                          : popupFor(path.substr(0, slash))
+                                ->addMenu(QString::fromStdString(path.substr(slash + 1)));
+        QObject::connect(menu, &QMenu::aboutToShow, window, [this] {
+            if (!QApplication::activePopupWidget()) frontend->onModalLoop(true, true);
+            refreshMenus();
+        });
+        QObject::connect(menu, &QMenu::aboutToHide, window, [this] {
+            // The menu loop ends when no menu stays open.
+            QMetaObject::invokeMethod(
+                window,
+                [this] {
+                    if (!QApplication::activePopupWidget() && frontend)
+                        frontend->onModalLoop(false, true);
+                },
+                Qt::QueuedConnection);
+        });
+        popups[path] = menu;
+        if (path == "&Options/F&ilter") filterMenu = menu;
+        return menu;
+    };
+    for (const MenuItem_s& item : mMENU_ITEMS) {
+        if (!item.popup) {
+            auto* action = new QAction(window);
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            const int command = item.command;
+            QObject::connect(action, &QAction::triggered, window,
+                             [this, command] { frontend->commands->onCommand(command); });
+            window->addAction(action);
+            continue;
+        }
+        QMenu* menu = popupFor(item.popup);
+        if (!item.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        if (item.keys) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        action->setCheckable(item.checkable);
+        const int command = item.command;
+        QObject::connect(action, &QAction::triggered, window, [this, command, action] {
+            action->setChecked(frontend->commands->isChecked(command));
+            frontend->commands->onCommand(command);
+        });
+        actions[command] = action;
+    }
+
+    window->setClientSize(clientWidth, clientHeight);
+    window->show();
+    return true;
+}
+
+WindowHandle QtPlatform::mainWindow() {
+    return window ? window->clientArea() : nullptr;
+}
+
+void QtPlatform::installKeyboardHook() {
+    if (hooked) return;
+    qApp->installEventFilter(this);
+    hooked = true;
+}
+
+void QtPlatform::removeKeyboardHook() {
+    if (!hooked) return;
+    qApp->removeEventFilter(this);
+    hooked = false;
+}
+
+bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A key that makes a shortcut arrives as a shortcut override and never as a key press.
+    if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
+        altAlone = false;
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // An event that a widget leaves to its parent passes through here once per widget.
+        const KeySeen_s seen{type, key->key(), key->nativeScanCode(), key->timestamp()};
+        if (seen == lastKey) return false;
+        lastKey = seen;
+        const bool down = type == QEvent::KeyPress;
+        if (!key->isAutoRepeat() && frontend) {
+            const unsigned virtualKey = virtualKeyOf(*key);
+            // X11 key codes are the Linux input codes plus 8; elsewhere the scan code follows
+            // from the virtual key.
+            const quint32 native = key->nativeScanCode();
+            const unsigned char scan = QGuiApplication::platformName() == "xcb" && native >= 8
+                                           ? Padloom::scanOfEvdevKey(native - 8)
+                                           : Padloom::scanOfVirtualKey(virtualKey);
+            if (virtualKey || scan) frontend->onKey(virtualKey, scan, down);
+        }
+        // Alt pressed and released alone opens the menu in full screen.
+        if (key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {
+            if (down)
+                altAlone = true;
+            else if (altAlone && window && frontend && frontend->geometry->isFullScreen())
+                window->openMenuFromKeyboard();
+        } else if (down) {
+            altAlone = false;
+        }
+    }
+    return false;
+}
+
+void QtPlatform::wake() {
+    if (QAbstractEventDispatcher* d = dispatcher.load()) d->wakeUp();
+}
+
+bool QtPlatform::pumpEvents(bool wait) {
+    QApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                     : QEventLoop::AllEvents);
+    if (quitFlag && *quitFlag && window && !windowGone) window->close();
+    return !windowGone;
+}
+
+void QtPlatform::showMessage(int id, bool owned) {
+    QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(messageText(id)),
+                    QMessageBox::Ok, owned ? window.data() : nullptr);
+    box.exec();
+}
+
+bool QtPlatform::askYesNo(int id) {
+    QMessageBox box(QMessageBox::Warning, "Warning", QString::fromUtf8(messageText(id)),
+                    QMessageBox::Yes | QMessageBox::No, window.data());
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtPlatform::refreshMenus() {
+    if (!window || !frontend || !frontend->commands) return;
+    window->setWindowTitle(QString::fromUtf8(frontend->console->getTitle()));
+    for (const auto& [command, action] : actions) {
+        action->setEnabled(frontend->commands->isEnabled(command));
+        if (action->isCheckable()) action->setChecked(frontend->commands->isChecked(command));
+    }
+    if (filterMenu) filterMenu->setEnabled(frontend->renderer->getCapability(2));
+    allowScreenSaver(frontend->screenSaverAllowed());
+}
+
+namespace {
+
+const char* const mSCREEN_SAVER = "org.freedesktop.ScreenSaver";
+
+QDBusMessage screenSaverCall(const char* method) {
+    return QDBusMessage::createMethodCall(mSCREEN_SAVER, "/org/freedesktop/ScreenSaver",
+                                          mSCREEN_SAVER, method);
+}
+
+void releaseScreenSaver(QDBusConnection& bus, quint32 cookie) {
+    QDBusMessage call = screenSaverCall("UnInhibit");
+    call << cookie;
+    bus.asyncCall(call);
+}
+
+} // namespace
+
+// The desktop's screen saver is held off through its D-Bus service (the freedesktop.org
+// interface that desktops and screen lockers offer); without a session bus nothing happens.
+void QtPlatform::allowScreenSaver(bool allow) {
+    if (allow != screenSaverHeld) return;
+    screenSaverHeld = !allow;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    if (allow) {
+        if (screenSaverCookie) releaseScreenSaver(bus, screenSaverCookie);
+        screenSaverCookie = 0;
+        return;
+    }
+    QDBusMessage call = screenSaverCall("Inhibit");
+    call << QString("Quillmark") << QString("A cartridge is running");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                     [this](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<quint32> reply = *finished;
+                         finished->deleteLater();
+                         if (reply.isError()) return;
+                         QDBusConnection bus = QDBusConnection::sessionBus();
+                         if (screenSaverHeld)
+                             screenSaverCookie = reply.value();
+                         else // allowed again while the request was on its way
+                             releaseScreenSaver(bus, reply.value());
+                     });
+}
+
+bool QtPlatform::browseCartridge(std::string& path) {
+    static const QStringList filters = {"Cartridge Descriptor File (*.cdf)",
+                                        "Atari 7800 File (*.a78)", "Binary File (*.bin)",
+                                        "All Files (*)"};
+    unsigned& index = frontend->commands->filterSoftware;
+    QString selected = filters[static_cast<int>(index >= 1 && index <= 4 ? index - 1 : 0)];
+    const QString chosen =
+        QFileDialog::getOpenFileName(window, QString(), QString(), filters.join(";;"), &selected);
+    const int position = static_cast<int>(filters.indexOf(selected));
+    if (position >= 0) index = static_cast<unsigned>(position + 1);
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+void QtPlatform::closeWindow() {
+    if (window) window->close();
+}
+
+void QtPlatform::postFrameStep() {
+    if (window) QApplication::postEvent(window, new QEvent(MainWindow::mFRAME_STEP_EVENT));
+}
+
+bool QtPlatform::resizeClient(int width, int height) {
+    if (!window) return false;
+    window->setClientSize(width, height);
+    return true;
+}
+
+void QtPlatform::restoreNormal() {
+    if (window) window->showNormal();
+}
+
+bool QtPlatform::setFullScreen(bool on) {
+    if (!window) return false;
+    if (on)
+        window->showFullScreen();
+    else
+        window->showNormal();
+    return true;
+}
+
+void QtPlatform::setMenuShown(bool shown) {
+    if (window) window->menuBar()->setVisible(shown);
+}
+
+void QtPlatform::setCursorHidden(bool hidden) {
+    if (window) window->clientArea()->setCursor(hidden ? Qt::BlankCursor : Qt::ArrowCursor);
+}
+
+void QtPlatform::screenSize(int& width, int& height) {
+    const QScreen* screen = window ? window->screen() : QApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(640, 480);
+    width = size.width();
+    height = size.height();
+}
+
+void QtPlatform::placeCursorAtCorner() {
+    if (!window) return;
+    const QRect frame = window->frameGeometry();
+    const QRect work = window->screen() ? window->screen()->availableGeometry() : QRect();
+    const QPoint corner = frame.bottomRight() - QPoint(2, 2);
+    if (work.adjusted(1, 1, -1, -1).contains(corner))
+        QCursor::setPos(corner);
+    else if (work.adjusted(1, 1, -1, -1).contains(frame.topLeft()))
+        QCursor::setPos(frame.topLeft());
+}

@@ -1,0 +1,84 @@
+// The desktop program's window system: the main window with its menus, the client area that
+// the render paths draw into, the keyboard hook, the event pump and the message boxes.
+#pragma once
+
+#include "host/HostPlatform.h"
+#include "video/WindowFrame.h"
+#include "video/qt/QtRenderPaths.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <csignal>
+#include <map>
+
+class Frontend;
+class MainWindow;
+class QAbstractEventDispatcher;
+class QAction;
+class QMenu;
+
+class QtPlatform final : public HostPlatform, public FrameWindow, public QObject {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+    void setFrontend(Frontend* owner) { frontend = owner; }
+    /// A flag that a signal handler sets to close the window.
+    void setQuitFlag(volatile std::sig_atomic_t* flag) { quitFlag = flag; }
+
+    // HostPlatform
+    RenderPathFactory* renderPaths() override { return &paths; }
+    bool registerWindowClass() override;
+    bool createMainWindow(int clientWidth, int clientHeight) override;
+    WindowHandle mainWindow() override;
+    void installKeyboardHook() override;
+    void removeKeyboardHook() override;
+    void wake() override;
+    bool pumpEvents(bool wait) override;
+    void showMessage(int id, bool owned) override;
+    bool askYesNo(int id) override;
+    void refreshMenus() override;
+    bool browseCartridge(std::string& path) override;
+    void closeWindow() override;
+    void postFrameStep() override;
+    bool showHelp() override { return false; }
+    int showJoystickMissing() override { return 0; }
+    void showInputDialog() override {}
+    void allowScreenSaver(bool allow) override;
+
+    // FrameWindow
+    bool resizeClient(int width, int height) override;
+    void restoreNormal() override;
+    bool setFullScreen(bool on) override;
+    void setMenuShown(bool shown) override;
+    void setCursorHidden(bool hidden) override;
+    void screenSize(int& width, int& height) override;
+    void placeCursorAtCorner() override;
+
+    Frontend* frontend = nullptr;
+    bool windowGone = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QtRenderPaths paths;
+    QPointer<MainWindow> window;
+    std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
+    std::map<int, QAction*> actions;
+    QMenu* filterMenu = nullptr;
+    volatile std::sig_atomic_t* quitFlag = nullptr;
+    struct KeySeen_s {
+        int type;
+        int key;
+        quint32 native;
+        quint64 timestamp;
+        bool operator==(const KeySeen_s&) const = default;
+    };
+    KeySeen_s lastKey{};
+    bool hooked = false;
+    bool screenSaverHeld = false;
+    quint32 screenSaverCookie = 0;
+    bool altAlone = false;
+};

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The desktop program as a person meets it: a real window under a virtual X server with a
+# window manager, keys sent with xdotool and screenshots taken with ImageMagick.
+#   window_test.sh QUILLMARK OUTPUT_FOLDER
+# Checks that the picture moves, that it stops on Pause, and that Alt+F4 ends the program
+# with status 0 after writing Quillmark.ini. Exits 77 (skipped) when no X server can run.
+set -u
+if [ "${1:-}" = "--inside" ]; then
+    out=$2
+    fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+    differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+    # Mesa's drivers and D-Bus keep allocations to the end of the process, and the drivers are
+    # unloaded before the leak check can name them; the offscreen test checks our own leaks.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    openbox >"$out/openbox.log" 2>&1 &
+    sleep 1
+    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "Quillmark" | head -1)
+    [ -n "$window" ] || fail "no window appeared"
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 2
+
+    import -window root "$out/running-1.png"
+    sleep 0.5
+    import -window root "$out/running-2.png"
+    moved=$(differing "$out/running-1.png" "$out/running-2.png")
+    echo "running: $moved pixels changed in half a second"
+    [ "$moved" -gt 100 ] || fail "the picture does not move"
+
+    xdotool key --window "$window" Pause
+    sleep 0.5
+    import -window root "$out/paused-1.png"
+    sleep 0.5
+    import -window root "$out/paused-2.png"
+    still=$(differing "$out/paused-1.png" "$out/paused-2.png")
+    echo "paused: $still pixels changed in half a second"
+    [ "$still" -eq 0 ] || fail "the picture moves while paused"
+
+    xdotool key alt+F4
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    grep -q '^\[display\]' "$out/Quillmark.ini" || fail "Quillmark.ini was not written"
+    echo "Alt+F4: exit status 0, Quillmark.ini written"
+    exit 0
+fi
+
+program=$1
+out=$2
+for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+rm -rf "$out"
+mkdir -p "$out"
+# A copy of the program in a folder of its own, so that its settings file starts afresh.
+cp "$program" "$out/quillmark"
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$out"
+status=$?
+# xvfb-run itself fails (status 1 before the script runs) when no server can start.
+[ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
+exit $status

@@ -1,0 +1,265 @@
+#include "FakeClock.h"
+#include "FakePlatform.h"
+#include "TempFolder.h"
+#include "demos/DemoCartridge.h"
+#include "host/Frontend.h"
+#include "host/Messages.h"
+#include "hostmix/hostmix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr s64 mFRAME_NS = 1000000000 / 60;
+
+class FrontendTest : public ::testing::Test {
+protected:
+    FrontendTest() {
+        hm_setDevice("manual");
+        platform.frontend = &frontend;
+    }
+    ~FrontendTest() override { hm_setDevice(nullptr); }
+
+    void writeIni(const std::string& text) { temp.write("Quillmark.ini", text); }
+    /// Moves the clock on by `frames` frame periods and runs one pass.
+    void pass(int frames = 1) {
+        clock.now += frames * mFRAME_NS;
+        frontend.runPass();
+    }
+
+    TempFolder temp;
+    FakeClock clock;
+    FakePlatform platform;
+    Frontend frontend{platform, temp.folder(), clock};
+};
+
+TEST_F(FrontendTest, StartsUpInOrderAndShowsTheDemo) {
+    ASSERT_TRUE(frontend.startup(""));
+    const int window = platform.indexOf("create window 640x480");
+    const int path = platform.indexOf("init path 2");
+    const int hook = platform.indexOf("keyboard hook");
+    const int present = platform.indexOf("present");
+    EXPECT_LT(platform.indexOf("register class"), window);
+    EXPECT_LT(window, path);
+    EXPECT_LT(path, hook);
+    EXPECT_LT(hook, present);
+    EXPECT_EQ(platform.indexOf("message"), -1);
+    EXPECT_EQ(frontend.renderer->getKind(), mRENDER_ACCELERATED);
+    EXPECT_TRUE(frontend.console->isLoaded());
+    EXPECT_STREQ(frontend.console->getTitle(), "Quillmark Demo");
+    // The settings file was created with its header and is written only at exit.
+    EXPECT_EQ(temp.read("Quillmark.ini"),
+              ";Quillmark Configuration\n;---------------------------------------\n");
+    EXPECT_EQ(frontend.shutdown(), 0);
+    EXPECT_NE(temp.read("Quillmark.ini").find("[display]\nwidth=640\nheight=480\n"),
+              std::string::npos);
+}
+
+TEST_F(FrontendTest, TheAutomaticChoiceFallsBackToSoftware) {
+    platform.paths.acceleratedWorks = false;
+    ASSERT_TRUE(frontend.startup(""));
+    EXPECT_EQ(frontend.renderer->getKind(), mRENDER_SOFTWARE);
+    EXPECT_EQ(frontend.early.gapi, mRENDER_SOFTWARE);
+    EXPECT_EQ(platform.paths.last->palette0F, 0xFFFFFFu); // the palette reached the path
+    frontend.shutdown();
+}
+
+struct FailureCase {
+    const char* ini;
+    bool classOk, windowOk, acceleratedWorks, softwareExists, softwareWorks;
+    const char* message;
+};
+
+TEST(FrontendStartup, EachFailureShowsItsMessageAndStops) {
+    const FailureCase cases[] = {
+        {"", false, true, true, true, true, "message 2"},
+        {"", true, false, true, true, true, "message 1"},
+        {"[display]\ngapi=ddraw\n", true, true, true, true, false, "message 16 owned"},
+        {"[display]\ngapi=d3d9\n", true, true, false, true, true, "message 17 owned"},
+        {"", true, true, false, false, true, "message 15 owned"},
+    };
+    hm_setDevice("manual");
+    for (const FailureCase& c : cases) {
+        TempFolder temp;
+        temp.write("Quillmark.ini", c.ini);
+        FakeClock clock;
+        FakePlatform platform;
+        Frontend frontend(platform, temp.folder(), clock);
+        platform.frontend = &frontend;
+        platform.classOk = c.classOk;
+        platform.windowOk = c.windowOk;
+        platform.paths.acceleratedWorks = c.acceleratedWorks;
+        platform.paths.softwareExists = c.softwareExists;
+        platform.paths.softwareWorks = c.softwareWorks;
+        EXPECT_FALSE(frontend.startup(""));
+        EXPECT_EQ(platform.log.back(), c.message);
+        EXPECT_EQ(platform.indexOf("keyboard hook"), -1);
+        frontend.shutdown(false);
+        EXPECT_EQ(temp.read("Quillmark.ini"), c.ini); // nothing written after a failed start
+    }
+    hm_setDevice(nullptr);
+}
+
+TEST_F(FrontendTest, CommandLineOpensHelpOrAQuotedFile) {
+    ASSERT_TRUE(frontend.startup("-?"));
+    EXPECT_NE(platform.indexOf("help"), -1);
+    frontend.shutdown();
+
+    FakePlatform other;
+    Frontend second(other, temp.folder(), clock);
+    other.frontend = &second;
+    std::string commandLine = "\"";
+    commandLine += temp.file("no such game.a78");
+    commandLine += "\" ignored";
+    ASSERT_TRUE(second.startup(commandLine));
+    EXPECT_EQ(other.log.back(), "message 9 owned");
+    EXPECT_FALSE(second.console->isLoaded()); // no demo in place of a failed file
+    second.shutdown();
+}
+
+TEST_F(FrontendTest, OneFramePerPassWhileFramesAreDueAndABacklogIsDropped) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, 0u);
+    pass();
+    EXPECT_EQ(frontend.framesRun, 1u);
+
+    pass(5); // five due: one per pass, none skipped
+    for (int i = 0; i < 6; ++i) frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, 6u);
+
+    pass(9); // nine behind: forgotten
+    EXPECT_EQ(frontend.framesRun, 6u);
+    frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, 6u);
+    pass();
+    EXPECT_EQ(frontend.framesRun, 7u);
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, PauseStopsFramesAndAFrameStepRunsExactlyOne) {
+    ASSERT_TRUE(frontend.startup(""));
+    pass();
+    ASSERT_EQ(frontend.framesRun, 1u);
+    frontend.commands->onCommand(mCMD_PAUSE);
+    ASSERT_TRUE(frontend.paused);
+    const int presents = platform.paths.last->presents;
+    pass();
+    pass();
+    EXPECT_EQ(frontend.framesRun, 1u);
+    EXPECT_EQ(platform.paths.last->presents, presents + 2); // the last frame is repainted
+
+    frontend.commands->onCommand(mCMD_FRAME_STEP);
+    pass();
+    pass();
+    EXPECT_EQ(frontend.framesRun, 2u);
+
+    frontend.commands->onCommand(mCMD_PAUSE);
+    frontend.onFrameStep(); // while running it does nothing
+    EXPECT_FALSE(frontend.stepRequest);
+    pass();
+    EXPECT_EQ(frontend.framesRun, 3u);
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, PalPacesAtFiftyAndCountsPlaytime) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.commands->onCommand(mCMD_PAL);
+    EXPECT_EQ(frontend.pacer->getRate(), 50.0);
+    clock.now += 1000000000 / 60;
+    frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, 0u); // a 60 Hz period is not a 50 Hz one
+    clock.now += 1000000000 / 50;
+    frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, 1u);
+    EXPECT_DOUBLE_EQ(frontend.playSeconds, 0.02);
+    frontend.shutdown();
+    EXPECT_NE(temp.read("Quillmark.ini").find("mode=PAL\n"), std::string::npos);
+}
+
+TEST_F(FrontendTest, TheAutosaveCountdownRestartsAfterEachMinuteOfPlay) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.autosaveEnabled = true;
+    frontend.autosavePath = temp.file("auto.sav");
+    for (int i = 0; i < 3599; ++i) pass();
+    EXPECT_NEAR(frontend.autosaveCountdown, 1.0 / 60, 1e-9);
+    EXPECT_FALSE(std::filesystem::exists(temp.file("auto.sav")));
+    pass();
+    pass();
+    EXPECT_NEAR(frontend.autosaveCountdown, 60.0 - 1.0 / 60, 1e-9);
+    EXPECT_TRUE(std::filesystem::exists(temp.file("auto.sav")));
+    frontend.autosaveEnabled = false;
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, AutosaveRestoresAtStartAndSavesAtExit) {
+    // The state is restored onto the cartridge that the settings load at start.
+    temp.write("empty.cdf", "DarUzuvad\nEMPTY\nNothing Inserted\n");
+    writeIni("[general]\nautoload=y\ncdf=" + temp.file("empty.cdf") +
+             "\nautosave=y\nsave=" + temp.file("auto.sav") + "\n");
+    ASSERT_TRUE(frontend.startup(""));
+    for (int i = 0; i < 30; ++i) pass();
+    const u32 frames = frontend.console->getFrameCount();
+    frontend.shutdown();
+    ASSERT_TRUE(std::filesystem::exists(temp.file("auto.sav")));
+
+    FakePlatform next;
+    Frontend again(next, temp.folder(), clock);
+    next.frontend = &again;
+    ASSERT_TRUE(again.startup(""));
+    EXPECT_EQ(next.indexOf("message"), -1);
+    EXPECT_EQ(again.console->getFrameCount(), frames); // the machine continues where it was
+    again.shutdown();
+}
+
+TEST_F(FrontendTest, KeysAndTheMouseBecomeInputWords) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    frontend.commands->onCommand(mCMD_LEFT_ADVANCED);
+    frontend.onKey('W', 0x11, true);  // reset switch
+    frontend.onKey(0x26, 0xC8, true); // up arrow: player 1 up
+    frontend.onLeftButton(true, 10, 10);
+    pass();
+    EXPECT_EQ(frontend.switchWord, 0x81u);
+    EXPECT_EQ(frontend.playerWords[0], 0x801u);
+    EXPECT_EQ(frontend.playerWords[1], 0x800u);
+    frontend.onKey('W', 0x11, false);
+    frontend.onLeftButton(false, 10, 10);
+    pass();
+    EXPECT_EQ(frontend.switchWord, 0x01u);
+    EXPECT_EQ(frontend.playerWords[0], 0x01u);
+    frontend.onFocus(false); // keys read as released without the focus
+    pass();
+    EXPECT_EQ(frontend.playerWords[0], 0x00u);
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, DroppedFilesLoadInTurnAndOnlyTheLastFailureIsShown) {
+    const DemoImage_s demo = demoCartridge();
+    temp.write("GAME.A78", std::string(reinterpret_cast<const char*>(demo.data), demo.size));
+    temp.write("game", std::string(reinterpret_cast<const char*>(demo.data), demo.size));
+    ASSERT_TRUE(frontend.startup(""));
+    platform.log.clear();
+
+    frontend.commands->onDropFiles(
+        {temp.file("missing.a78"), temp.file("missing.bin"), temp.file("GAME.A78")});
+    EXPECT_EQ(platform.indexOf("message"), -1);
+    EXPECT_TRUE(frontend.console->isLoaded());
+    EXPECT_EQ(frontend.commands->recent[0], temp.file("GAME.A78"));
+    EXPECT_EQ(frontend.commands->recent[1], ""); // failed loads are not remembered
+
+    frontend.commands->onDropFiles({temp.file("GAME.A78"), temp.file("missing.bin")});
+    EXPECT_EQ(platform.log, std::vector<std::string>{"message 10 owned"});
+    EXPECT_FALSE(frontend.console->isLoaded());
+
+    platform.log.clear();
+    frontend.commands->openTarget(temp.file("game")); // no extension: nothing is loaded
+    EXPECT_EQ(platform.log, std::vector<std::string>{"message 7 owned"});
+    EXPECT_FALSE(frontend.console->isLoaded());
+    EXPECT_EQ(frontend.commands->recent[0], temp.file("GAME.A78"));
+    frontend.shutdown();
+    EXPECT_NE(temp.read("Quillmark.ini").find("recent_0=" + temp.file("GAME.A78")),
+              std::string::npos);
+}
+
+} // namespace
