@@ -27,6 +27,7 @@ CartBoardGalleon::CartBoardGalleon(bool second)
     : registerEnd(second ? 0xC000 : 0x10000), registerMask(second ? 0x87 : 0x07),
       secondVariant(second) {
     fillPowerOnPattern(ram, sizeof ram);
+    deferrableClock = true; // its clock does nothing
 }
 
 CartBoardGalleon::~CartBoardGalleon() {
@@ -50,9 +51,9 @@ bool CartBoardGalleon::loadCdf(const char* folder, std::FILE* cdf) {
     if (!loaded) return false;
     u32 index = 0;
     const int match = cdfMatchKeyword(cdf, mCDF_KEYWORDS, std::size(mCDF_KEYWORDS), &index);
-    if (match < 0) return true;
     if (match > 0) return false;
-    if (index != mCDF_WAVELORE) return true;
+    mapPages();
+    if (match < 0 || index != mCDF_WAVELORE) return true;
     hasWavelore = true;
     u32 size = 0;
     if (!cdfLoadReference(folder, cdf, &sampleBank, &size, 0)) return false;
@@ -109,6 +110,45 @@ void CartBoardGalleon::reset() {
         musicAttenuate(127);
     }
     fillPowerOnPattern(ram, sizeof ram);
+    mapPages();
+}
+
+// Below $4000 the board drives nothing. The RAM pieces are the same for the processor and for
+// Maria. A flash window is memory while the flash answers from its array and Maria's view of
+// it is the processor's; otherwise (identification mode, Maria's own windows) each access
+// decides. The registers, and the write window while the flash is unlocked, are devices.
+void CartBoardGalleon::mapPages() {
+    mapReadKind(0x0000, 0x4000, mPAGE_OPEN);
+    mapWriteKind(0x0000, 0x4000, mPAGE_OPEN);
+    mapRam();
+    mapFlash();
+    mapWriteKind(registerStart, registerEnd - registerStart, mPAGE_DEVICE);
+    mapFlashWrites();
+}
+
+void CartBoardGalleon::mapRam() {
+    for (u32 a = 0x4000; a < 0x8000; a += 0x1000) {
+        u8* piece = ram + ramOffset(static_cast<u16>(a));
+        mapRead(a, 0x1000, piece);
+        mapWrite(a, 0x1000, piece);
+    }
+}
+
+void CartBoardGalleon::mapFlash() {
+    const bool plain = !flash.isIdentifying();
+    if (plain && !(dmaMap && dmaFixedWindow))
+        mapRead(0x8000, 0x4000, flash.getMemory() + R0);
+    else
+        mapReadKind(0x8000, 0x4000, mPAGE_DEVICE);
+    if (plain && !dmaMap)
+        mapRead(0xC000, 0x4000, flash.getMemory() + bootOffset);
+    else
+        mapReadKind(0xC000, 0x4000, mPAGE_DEVICE);
+}
+
+void CartBoardGalleon::mapFlashWrites() {
+    if (registerEnd <= 0xC000)
+        mapWriteKind(0xC000, 0x4000, unlock.unlocked ? mPAGE_DEVICE : mPAGE_OPEN);
 }
 
 void CartBoardGalleon::clock(u32 masterClocks, u32 ticks) {
@@ -136,36 +176,57 @@ void CartBoardGalleon::write(u16 address, u8 value) {
     } else if (address >= registerStart && address < registerEnd) {
         writeRegister(address & registerMask, value);
     } else if (unlock.unlocked && address >= 0xC000) {
+        const bool identifying = flash.isIdentifying();
         flash.write(bootOffset + (address & 0x3FFFu), value);
+        if (flash.isIdentifying() != identifying) mapFlash();
     }
 }
 
 void CartBoardGalleon::writeRegister(u32 n, u8 v) {
     switch (n) {
-    case 0: reg[0] = v & 0x1F; break;
+    case 0:
+        reg[0] = v & 0x1F;
+        deriveOffsets();
+        mapFlash();
+        return;
     case 1:
-    case 2: reg[n] = v; break;
+    case 2: // Maria's own windows, always decoded per access
+        reg[n] = v;
+        deriveOffsets();
+        return;
     case 3:
     case 4:
-    case 5: reg[n] = v & 7; break;
+    case 5:
+        reg[n] = v & 7;
+        deriveOffsets();
+        mapRam();
+        if (n == 3) mapFlash();
+        return;
     case mREG_SOUND:
         if (hasWavelore) soundCommand(v);
         return;
     case 128:
-    case 132: unlock.write(v); return;
+    case 132:
+        unlock.write(v);
+        mapFlashWrites();
+        return;
     case 129:
     case 133:
         unlock.lock();
         reg130 = mLOCKED_BOOT;
-        break;
+        deriveOffsets();
+        mapFlash();
+        mapFlashWrites();
+        return;
     case 130:
     case 134:
         if (!unlock.unlocked) return;
         reg130 = v & 0x1F;
-        break;
+        deriveOffsets();
+        mapFlash();
+        return;
     default: return;
     }
-    deriveOffsets();
 }
 
 void CartBoardGalleon::soundCommand(u8 v) {
@@ -274,10 +335,12 @@ bool CartBoardGalleon::loadState(std::FILE* file) {
         std::memcpy(reg, savedReg, sizeof reg);
         reg130 = savedReg130;
         deriveOffsets();
+        mapPages(); // the flash may have changed mode before it refused
         return false;
     }
     std::memcpy(ram, contents, sizeof ram);
     unlock = newUnlock;
+    mapPages();
     lastCommand = newCommand;
     if (hasWavelore) {
         if (musicBits & 0x01) {

@@ -49,6 +49,11 @@ private:
         if (!splitMode || o < 0x2000) return o;
         return (o < 0x3000 ? R4 : R5) + (o & 0xFFF);
     }
+    // Page-table updates: the RAM windows, the flash windows, the flash write window.
+    void mapRam();
+    void mapFlash();
+    void mapFlashWrites();
+    void mapPages();
     void writeRegister(u32 n, u8 v);
     void soundCommand(u8 v);
     void deriveOffsets();

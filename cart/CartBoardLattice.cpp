@@ -62,6 +62,26 @@ u32 dmaQuarterOffset(u8 v) { // registers 28-31, 36-39
 
 CartBoardLattice::CartBoardLattice() : ram(new (std::nothrow) u8[mRAM_SIZE]) {
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
+    mapWrites();
+}
+
+// The burst counter sees every access but the writes into the RAM windows at $4000-$7FFF:
+// such a write is never the only board access of its processor step, since every instruction
+// body that stores there first reads its operand (a read, which the board sees), and Maria
+// never writes. The stack pushes of PHA, PHP and interrupt entries, which read nothing, land
+// below $4000, which stays a device area.
+void CartBoardLattice::mapWrites() {
+    mapWriteKind(0x0000, 0x4000, mPAGE_DEVICE);
+    if (ram && !splitMode)
+        mapWrite(0x4000, 0x1000, ram.get() + R8);
+    else
+        mapWriteKind(0x4000, 0x1000, mPAGE_DEVICE); // 128-byte windows share the pages
+    if (ram) mapWrite(0x5000, 0x1000, ram.get() + R10);
+    if (ram && !serialMode)
+        mapWrite(0x6000, 0x2000, ram.get() + R11);
+    else
+        mapWriteKind(0x6000, 0x2000, mPAGE_DEVICE);
+    mapWriteKind(0x8000, 0x8000, mPAGE_DEVICE);
 }
 
 CartBoardLattice::~CartBoardLattice() {
@@ -195,6 +215,7 @@ void CartBoardLattice::resetRegisters() {
 
 void CartBoardLattice::reset() {
     resetRegisters();
+    mapWrites();
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
     if (hasWavelore) {
         musicPlaying = musicPaused = false;
@@ -262,14 +283,20 @@ void CartBoardLattice::writeRegister(u8 n, u8 v) {
         reg[n] = v & 0x83;
         if (slots[0].device) slots[0].device->select(v & 0x01);
         if (slots[1].device) slots[1].device->select(v & 0x02);
-        break;
-    case mREG_CONTROL: reg[n] = v & 0x83; break;
-    case 6:
-    case 7: reg[n] = v & 0x0F; break;
+        deriveOffsets();
+        mapWrites();
+        return;
+    case mREG_CONTROL:
     case 8:
     case 10:
+    case 11:
+        reg[n] = n == mREG_CONTROL ? v & 0x83 : n == 11 ? v & 0x1F : v & 0x3F;
+        deriveOffsets();
+        mapWrites();
+        return;
+    case 6:
+    case 7: reg[n] = v & 0x0F; break;
     case 40: reg[n] = v & 0x3F; break;
-    case 11: reg[n] = v & 0x1F; break;
     case mREG_BURST_IRQ:
         reg[n] = v;
         irqAck = irqFlag;
@@ -577,6 +604,7 @@ bool CartBoardLattice::loadState(std::FILE* file) {
         deriveOffsets();
         return false;
     }
+    mapWrites();
 
     std::memcpy(ram.get(), contents.get(), mRAM_SIZE);
     serialBusy = newSerialBusy != 0;

@@ -5,6 +5,10 @@
 //
 // Every window keeps its byte offset into RAM or flash, worked out when its register is
 // written, so a read is a range test and one array access.
+//
+// Every read, the processor's and Maria's, at every address, is a device access: the burst
+// counter must see each Maria fetch and each processor access between them. Only the writes
+// into the RAM windows are memory pages (see mapWrites).
 #pragma once
 
 #include "cart/CartBoard.h"
@@ -58,6 +62,8 @@ private:
         char path[256] = {};
     };
 
+    /// Page-table update of the windows the processor writes.
+    void mapWrites();
     void writeRegister(u8 reg, u8 v);
     void soundCommand(u8 v);
     void restoreMusic(const u8* record);

@@ -38,7 +38,9 @@ public:
     /// Changes nothing unless the whole chunk was read.
     bool loadState(std::FILE* file);
 
-    /// The memory array, for tests and tools.
+    /// In the identification mode reads answer the chip's codes instead of the memory array.
+    bool isIdentifying() const { return softwareId; }
+    /// The memory array (boards map their plain windows straight onto it; tests and tools).
     const u8* getMemory() const { return memory.get(); }
 
 private:
