@@ -262,4 +262,20 @@ TEST_F(FrontendTest, DroppedFilesLoadInTurnAndOnlyTheLastFailureIsShown) {
               std::string::npos);
 }
 
+TEST_F(FrontendTest, AnEepromImageThatCannotBeWrittenBackIsReported) {
+    ASSERT_TRUE(frontend.startup(""));
+    temp.write("flash.bin", std::string(4096, '\xEA'));
+    temp.write("game.cdf", "DarUzuvad\nLATTICE\nSaved Game\nflash.bin\nSPI DEVICE (M95512)\n"
+                           "save.eep\n");
+    ASSERT_TRUE(frontend.commands->openTarget(temp.file("game.cdf")));
+    EXPECT_STREQ(frontend.console->getTitle(), "Saved Game");
+    // The write-back goes through save.eep.part: a folder of that name makes it fail.
+    std::filesystem::create_directories(temp.path / "save.eep.part");
+    platform.log.clear();
+    ASSERT_TRUE(frontend.commands->openDemo());
+    EXPECT_EQ(platform.log, std::vector<std::string>{"message 20 owned: " + temp.file("save.eep")});
+    EXPECT_EQ(frontend.console->getWriteBackFailure(), nullptr); // reported once
+    frontend.shutdown();
+}
+
 } // namespace
