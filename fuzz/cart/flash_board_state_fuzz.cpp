@@ -1,6 +1,7 @@
 // Feeds damaged state chunks to the LATTICE and GALLEON boards, then reads every address of
 // the cartridge space as the processor and as Maria, clocks the serial port and runs a
-// frame: no state may make a board or a device index outside its arrays.
+// frame: no state may make a board or a device index outside its arrays, and whatever a
+// load leaves, the page table must agree with `read` and `write`.
 //
 // The memories of a chunk (RAM, flash, EEPROM) are large and their bytes are never checked,
 // so the target keeps them from a real save and takes the records from the input: byte 0
@@ -137,6 +138,27 @@ std::vector<u8> damagedChunk(const Machine& m, const Setup& setup, const u8* dat
     return chunk;
 }
 
+/// Aborts unless every memory page reads what `read` returns (for both readers: the bus serves
+/// them from one table) and takes writes where `write` stores them.
+void checkPages(CartBoard& board) {
+    for (u32 page = 0; page < 256; ++page) {
+        const CartPage_s& p = board.getPage(page);
+        for (u32 n : {0u, 0x7Fu, 0x80u, 0xFFu}) {
+            const u16 a = static_cast<u16>(page << 8 | n);
+            if (p.readKind == mPAGE_MEMORY &&
+                (board.read(false, a, 0) != p.read[n] || board.read(true, a, 0) != p.read[n]))
+                std::abort();
+            if (p.readKind == mPAGE_OPEN && board.read(true, a, 0x33) != 0x33) std::abort();
+            if (p.writeKind == mPAGE_MEMORY) {
+                const u8 old = p.write[n];
+                board.write(a, static_cast<u8>(~old));
+                if (p.write[n] != static_cast<u8>(~old)) std::abort();
+                board.write(a, old);
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
@@ -156,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::rewind(file);
     const bool restored = m.board->loadState(file);
     std::fclose(file);
+    checkPages(*m.board);
     if (restored) {
         // Every window as both readers see it, a serial byte, and a frame.
         for (u32 a = 0; a < 0x10000; a += 3) {
