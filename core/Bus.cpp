@@ -51,7 +51,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
             refreshBoardPages();
     }
     // An undriven bus drifts: a repeated value comes back with bits 0, 1, 3 and 4 set.
-    openBus = v == openBus ? static_cast<u8>(v | 0x1B) : v;
+    openBus = nextOpenBus(openBus, v);
     return v;
 }
 
