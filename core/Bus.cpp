@@ -7,6 +7,15 @@
 #include <cstring>
 
 u8 Bus::readDecoded(bool isDma, u16 a) {
+    // Maria's registers with a cartridge that leaves their page open: no other chip, window or
+    // device sees the read (a program waiting for vertical blank reads MSTAT thousands of
+    // times a frame), so nothing is caught up and the full decoding below is not needed.
+    if (mariaEnabled && static_cast<u16>((a & 0xFCFF) - 0x20) < 0x20 &&
+        (!cartAttached || board->getPage(a >> 8).readKind == mPAGE_OPEN)) {
+        const u8 v = maria->readRegister(isDma, a, openBus);
+        openBus = nextOpenBus(openBus, v);
+        return v;
+    }
     if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
     u8 v = openBus;
     if (mariaEnabled) {
