@@ -51,6 +51,7 @@ void Maria::reset() {
     dpph = dppl = chbase = offset = 0;
     vblank = true;
     enabled = inVisibleWindow = wsyncPending = dmaDone = dliPending = writeMode = dmaActive = false;
+    updateWorkClock();
     dllPointer = dlPointer = 0;
     zoneControl = offsetCounter = 0;
     holeyMask = 0;
@@ -86,6 +87,7 @@ u32 Maria::runDmaPass(u32 clock) {
         clock = std::max(clock, mLINE_CLOCKS);
         wsyncPending = false;
     }
+    updateWorkClock();
     return clock;
 }
 
@@ -542,6 +544,7 @@ void Maria::endLine() {
     dmaCycles = 0;
     renderX = renderDue = 0;
     dmaDone = false;
+    updateWorkClock();
     if (dmaActive) std::memset(lineBuffer[dmaBuffer], 0, sizeof lineBuffer[dmaBuffer]);
 }
 
@@ -559,7 +562,10 @@ void Maria::writeRegister(u16 address, u8 value) {
         for (int p = 0; p < 8; ++p) paletteTable[4 * p] = value;
         coloursStale = true;
         return;
-    case mREG_WSYNC: wsyncPending = true; return;
+    case mREG_WSYNC:
+        wsyncPending = true;
+        updateWorkClock();
+        return;
     case mREG_MSTAT: return;
     case mREG_DPPH: dpph = value; return;
     case mREG_DPPL: dppl = value; return;
@@ -640,6 +646,7 @@ bool Maria::loadState(std::FILE* file) {
     inVisibleWindow = flags & 0x02;
     wsyncPending = flags & 0x04;
     dmaDone = flags & 0x08;
+    updateWorkClock();
     writeMode = flags & 0x10;
     dmaActive = flags & 0x20;
     dliPending = flags & 0x80;
