@@ -7,15 +7,6 @@
 #include <cstring>
 
 u8 Bus::readDecoded(bool isDma, u16 a) {
-    // Maria's registers with a cartridge that leaves their page open: no other chip, window or
-    // device sees the read (a program waiting for vertical blank reads MSTAT thousands of
-    // times a frame), so nothing is caught up and the full decoding below is not needed.
-    if (mariaEnabled && static_cast<u16>((a & 0xFCFF) - 0x20) < 0x20 &&
-        (!cartAttached || board->getPage(a >> 8).readKind == mPAGE_OPEN)) {
-        const u8 v = maria->readRegister(isDma, a, openBus);
-        openBus = nextOpenBus(openBus, v);
-        return v;
-    }
     if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
     u8 v = openBus;
     if (mariaEnabled) {
@@ -202,6 +193,10 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
             writeBlocks[b] = page.write + inPage;
     }
+    // Maria's registers and their mirrors lie in pages 0-3.
+    mariaReadsOnly = mariaEnabled;
+    for (u32 page = 0; page < 4 && cartAttached; ++page)
+        if (board->getPage(page).readKind != mPAGE_OPEN) mariaReadsOnly = false;
 }
 
 void Bus::catchUpChips() {

@@ -162,6 +162,11 @@ private:
     const u8* readBlocks[mBLOCKS] = {};
     u8* writeBlocks[mBLOCKS] = {};
     u8 builtXboardKey = 0;
+    /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
+    /// leaves their pages open. No other chip, window or device then sees them (a program
+    /// waiting for vertical blank reads MSTAT thousands of times a frame), so nothing is
+    /// caught up and the full decoding is not needed. Set with the block table.
+    bool mariaReadsOnly = false;
     u8 ignoredWrites[1u << mBLOCK_SHIFT] = {}; ///< where writes that reach nothing land
 
     u32 pendingClocks = 0;
@@ -175,6 +180,11 @@ private:
 inline u8 Bus::read(bool isDma, u16 a) {
     if (const u8* block = readBlocks[a >> mBLOCK_SHIFT]) {
         const u8 v = block[a & mBLOCK_MASK];
+        openBus = nextOpenBus(openBus, v);
+        return v;
+    }
+    if (mariaReadsOnly && static_cast<u16>((a & 0xFCFF) - 0x20) < 0x20) {
+        const u8 v = maria->readRegister(isDma, a, openBus);
         openBus = nextOpenBus(openBus, v);
         return v;
     }
