@@ -532,7 +532,22 @@ void Maria::renderPicture(u8* row, u32 x, u32 end) const {
     if ((x - mPICTURE_FIRST_COLUMN) & 1) row[x++] = entryColours[entries[e++] & 31][1];
     u8* out = row + x;
     const u32 pairs = (end - x) >> 1;
-    for (u32 n = 0; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
+    u32 n = 0;
+    // Eight entries at a time: stretches with nothing painted are common and take the
+    // background colour in two stores.
+    const u64 background = entryPairs[0] * 0x0001000100010001ull;
+    for (; n + 8 <= pairs; n += 8, out += 16) {
+        u64 eight;
+        std::memcpy(&eight, entries + e + n, 8);
+        if (eight == 0) {
+            std::memcpy(out, &background, 8);
+            std::memcpy(out + 8, &background, 8);
+            continue;
+        }
+        for (u32 k = 0; k < 8; ++k)
+            std::memcpy(out + 2 * k, &entryPairs[entries[e + n + k] & 31], 2);
+    }
+    for (; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
     e += pairs;
     x += 2 * pairs;
     if (x < end) row[x] = entryColours[entries[e] & 31][0];
