@@ -51,7 +51,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
             refreshBoardPages();
     }
     // An undriven bus drifts: a repeated value comes back with bits 0, 1, 3 and 4 set.
-    openBus = v == openBus ? static_cast<u8>(v | 0x1B) : v;
+    openBus = nextOpenBus(openBus, v);
     return v;
 }
 
@@ -193,6 +193,10 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
             writeBlocks[b] = page.write + inPage;
     }
+    // Maria's registers and their mirrors lie in pages 0-3.
+    mariaReadsOnly = mariaEnabled;
+    for (u32 page = 0; page < 4 && cartAttached; ++page)
+        if (board->getPage(page).readKind != mPAGE_OPEN) mariaReadsOnly = false;
 }
 
 void Bus::catchUpChips() {

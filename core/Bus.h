@@ -79,6 +79,30 @@ public:
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
 
+    /// Maria's display-list walk reads runs of bytes straight from memory. Reads of the
+    /// 64-byte block holding `address` reach plain memory at the returned pointer (byte n of
+    /// the block), or take the full decoding of `read` when it is null. The pointer stays
+    /// valid until an access that is not plain memory.
+    static constexpr u32 mBLOCK_SIZE = 64;
+    const u8* readBlock(u16 address) const { return readBlocks[address >> mBLOCK_SHIFT]; }
+    /// The 256-byte page at `page` × 256 when its four blocks are one stretch of plain
+    /// memory, else null.
+    const u8* readPage(u8 page) const {
+        const u8* const* blocks = readBlocks + (page << (8 - mBLOCK_SHIFT));
+        const u8* first = blocks[0];
+        if (first == nullptr) return nullptr;
+        for (u32 i = 1; i < (256u >> mBLOCK_SHIFT); ++i)
+            if (blocks[i] != first + i * mBLOCK_SIZE) return nullptr;
+        return first;
+    }
+    /// The value the bus carried last; every plain read moves it on as `read` does:
+    /// a repeated value comes back with bits 0, 1, 3 and 4 set.
+    u8 getOpenBus() const { return openBus; }
+    void setOpenBus(u8 value) { openBus = value; }
+    static u8 nextOpenBus(u8 open, u8 value) {
+        return value == open ? static_cast<u8>(value | 0x1B) : value;
+    }
+
     /// Console mode with Maria (true) or 2600-compatible mode.
     bool isMariaEnabled() const { return mariaEnabled; }
     bool isBiosMapped() const { return biosLoaded && !biosHidden; }
@@ -111,6 +135,7 @@ private:
     u8 xboardKey() const { return static_cast<u8>(xboard->isPresent() | xboard->isActive() << 1); }
 
     static constexpr u32 mBLOCK_SHIFT = 6;
+    static_assert(mBLOCK_SIZE == 1u << mBLOCK_SHIFT);
     static constexpr u32 mBLOCKS = 65536 >> mBLOCK_SHIFT;
     static constexpr u32 mBLOCK_MASK = (1u << mBLOCK_SHIFT) - 1;
 
@@ -137,6 +162,11 @@ private:
     const u8* readBlocks[mBLOCKS] = {};
     u8* writeBlocks[mBLOCKS] = {};
     u8 builtXboardKey = 0;
+    /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
+    /// leaves their pages open. No other chip, window or device then sees them (a program
+    /// waiting for vertical blank reads MSTAT thousands of times a frame), so nothing is
+    /// caught up and the full decoding is not needed. Set with the block table.
+    bool mariaReadsOnly = false;
     u8 ignoredWrites[1u << mBLOCK_SHIFT] = {}; ///< where writes that reach nothing land
 
     u32 pendingClocks = 0;
@@ -150,7 +180,12 @@ private:
 inline u8 Bus::read(bool isDma, u16 a) {
     if (const u8* block = readBlocks[a >> mBLOCK_SHIFT]) {
         const u8 v = block[a & mBLOCK_MASK];
-        openBus = v == openBus ? static_cast<u8>(v | 0x1B) : v;
+        openBus = nextOpenBus(openBus, v);
+        return v;
+    }
+    if (mariaReadsOnly && static_cast<u16>((a & 0xFCFF) - 0x20) < 0x20) {
+        const u8 v = maria->readRegister(isDma, a, openBus);
+        openBus = nextOpenBus(openBus, v);
         return v;
     }
     return readDecoded(isDma, a);

@@ -51,6 +51,7 @@ void Maria::reset() {
     dpph = dppl = chbase = offset = 0;
     vblank = true;
     enabled = inVisibleWindow = wsyncPending = dmaDone = dliPending = writeMode = dmaActive = false;
+    updateWorkClock();
     dllPointer = dlPointer = 0;
     zoneControl = offsetCounter = 0;
     holeyMask = 0;
@@ -86,6 +87,7 @@ u32 Maria::runDmaPass(u32 clock) {
         clock = std::max(clock, mLINE_CLOCKS);
         wsyncPending = false;
     }
+    updateWorkClock();
     return clock;
 }
 
@@ -160,87 +162,194 @@ void Maria::fetchZone() {
 
 namespace {
 
-/// For each graphic byte in write mode 0: its four 2-bit colours in position order, and a mask
-/// of the positions whose colour is not 0 (colour 0 is transparent).
-struct FourPixels_s {
-    u8 colours[256][4];
-    u8 opaque[256][4];
+/// Each graphic byte's pixels as line-buffer entries without the palette bits, in position
+/// order, with a mask of the opaque ones (colour 0 is transparent): four 2-bit pixels in
+/// write mode 0, two 4-bit pixels in write mode 1 (two colour bits, two palette bits).
+struct BytePixels_s {
+    u32 narrow[256];
+    u32 narrowOpaque[256];
+    u16 wide[256];
+    u16 wideOpaque[256];
 };
 
-constexpr FourPixels_s makeFourPixels() {
-    FourPixels_s t{};
+constexpr BytePixels_s makeBytePixels() {
+    BytePixels_s t{};
     for (u32 b = 0; b < 256; ++b) {
         for (u32 i = 0; i < 4; ++i) {
-            const u8 colour = (b >> (6 - 2 * i)) & 3;
-            t.colours[b][i] = colour;
-            t.opaque[b][i] = colour != 0 ? 0xFF : 0x00;
+            const u32 colour = (b >> (6 - 2 * i)) & 3;
+            t.narrow[b] |= colour << (8 * i);
+            t.narrowOpaque[b] |= (colour != 0 ? 0xFFu : 0u) << (8 * i);
         }
+        const u32 first = b >> 6;
+        const u32 second = (b >> 4) & 3;
+        t.wide[b] = static_cast<u16>(((b & 0x0C) | first) | (((b & 3) << 2 | second) << 8));
+        t.wideOpaque[b] = static_cast<u16>((first != 0 ? 0xFF : 0) | (second != 0 ? 0xFF00 : 0));
     }
     return t;
 }
 
-constexpr FourPixels_s mFOUR_PIXELS = makeFourPixels();
-constexpr u8 mALL_OPAQUE[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+constexpr BytePixels_s mBYTE_PIXELS = makeBytePixels();
 
-/// Paints one graphic byte at position h (wrapping at 256; positions 160 and up are not
-/// painted) and returns the next position. Colour 0 is transparent unless `kangaroo`.
-inline u8 paintByte(u8* buffer, u8 h, u8 byte, u8 palette, bool wide, bool kangaroo) {
-    if (!wide) {
-        // Four 2-bit pixels of palette `palette`.
-        if (byte == 0 && !kangaroo) return static_cast<u8>(h + 4);
-        const u8 base = static_cast<u8>(palette << 2);
-        if (h <= mLINE_BUFFER_SIZE - 4) {
-            // All four positions lie in the buffer: merge them as one word.
-            u32 old, colours, opaque;
-            std::memcpy(&old, buffer + h, 4);
-            std::memcpy(&colours, mFOUR_PIXELS.colours[byte], 4);
-            std::memcpy(&opaque, kangaroo ? mALL_OPAQUE : mFOUR_PIXELS.opaque[byte], 4);
-            colours |= base * 0x01010101u;
-            old = (old & ~opaque) | (colours & opaque);
-            std::memcpy(buffer + h, &old, 4);
-            return static_cast<u8>(h + 4);
+/// How a display-list object paints its bytes: the line buffer, the palette bits, the write
+/// mode and kangaroo mode.
+struct Painter {
+    u8* buffer;
+    u8 palette;
+    bool wide;
+    bool kangaroo;
+
+    /// Paints one graphic byte at position h (wrapping at 256; positions 160 and up are not
+    /// painted) and returns the next position.
+    u8 paint(u8 h, u8 byte) const {
+        if (!wide) {
+            const u32 opaque = kangaroo ? ~0u : mBYTE_PIXELS.narrowOpaque[byte];
+            if (opaque == 0) return static_cast<u8>(h + 4);
+            const u32 colours = mBYTE_PIXELS.narrow[byte] | (palette << 2) * 0x01010101u;
+            if (h <= mLINE_BUFFER_SIZE - 4) {
+                merge(buffer + h, colours, opaque);
+                return static_cast<u8>(h + 4);
+            }
+            return paintEdge(h, colours, opaque, 4);
         }
-        for (int i = 0; i < 4; ++i, ++h) {
-            const u8 colour = mFOUR_PIXELS.colours[byte][i];
-            if (h < mLINE_BUFFER_SIZE && (colour != 0 || kangaroo)) buffer[h] = base | colour;
+        // Only bit 2 of the header palette counts in write mode 1.
+        const u32 opaque = kangaroo ? 0xFFFFu : mBYTE_PIXELS.wideOpaque[byte];
+        const u32 colours = mBYTE_PIXELS.wide[byte] | ((palette & 4) << 2) * 0x0101u;
+        if (h <= mLINE_BUFFER_SIZE - 2) {
+            u16 old;
+            std::memcpy(&old, buffer + h, 2);
+            old = static_cast<u16>((old & ~opaque) | (colours & opaque));
+            std::memcpy(buffer + h, &old, 2);
+            return static_cast<u8>(h + 2);
+        }
+        return paintEdge(h, colours, opaque, 2);
+    }
+
+    /// Pixels one by one near the end of the buffer, where the position wraps at 256 and
+    /// positions 160 and up are not painted.
+    u8 paintEdge(u8 h, u32 colours, u32 opaque, u32 pixels) const {
+        for (u32 i = 0; i < pixels; ++i, ++h)
+            if (h < mLINE_BUFFER_SIZE && ((opaque >> (8 * i)) & 0xFF))
+                buffer[h] = static_cast<u8>(colours >> (8 * i));
+        return h;
+    }
+
+    /// Paints n consecutive graphic bytes from h on and returns the next position.
+    u8 paintRun(u8 h, const u8* bytes, u32 n) const {
+        if (wide)
+            return kangaroo ? paintRun<true, true>(h, bytes, n)
+                            : paintRun<true, false>(h, bytes, n);
+        return kangaroo ? paintRun<false, true>(h, bytes, n) : paintRun<false, false>(h, bytes, n);
+    }
+
+    template <bool Wide, bool Kangaroo> u8 paintRun(u8 h, const u8* bytes, u32 n) const {
+        constexpr u32 pixels = Wide ? 2 : 4;
+        const u32 base = Wide ? ((palette & 4) << 2) * 0x0101u : (palette << 2) * 0x01010101u;
+        while (n > 0) {
+            if (h > mLINE_BUFFER_SIZE - pixels) {
+                // Near the end of the buffer, or past it until the position wraps.
+                h = paint(h, *bytes++);
+                --n;
+                continue;
+            }
+            // Bytes whose pixels all lie inside the buffer.
+            const u32 fit = std::min(n, (mLINE_BUFFER_SIZE - h) / pixels);
+            u8* at = buffer + h;
+            for (u32 k = 0; k < fit; ++k, at += pixels) {
+                const u8 byte = bytes[k];
+                if constexpr (Wide) {
+                    const u32 opaque = Kangaroo ? 0xFFFFu : mBYTE_PIXELS.wideOpaque[byte];
+                    u16 old;
+                    std::memcpy(&old, at, 2);
+                    old = static_cast<u16>((old & ~opaque) |
+                                           ((mBYTE_PIXELS.wide[byte] | base) & opaque));
+                    std::memcpy(at, &old, 2);
+                } else {
+                    const u32 opaque = Kangaroo ? ~0u : mBYTE_PIXELS.narrowOpaque[byte];
+                    merge(at, mBYTE_PIXELS.narrow[byte] | base, opaque);
+                }
+            }
+            h = static_cast<u8>(h + fit * pixels);
+            bytes += fit;
+            n -= fit;
         }
         return h;
     }
-    // Two 4-bit pixels: two colour bits in the high nibble, two palette bits in the low one,
-    // and only bit 2 of the header palette.
-    const u8 high = static_cast<u8>((palette & 4) << 2);
-    const u8 first = byte >> 6;
-    if (h < mLINE_BUFFER_SIZE && (first != 0 || kangaroo))
-        buffer[h] = static_cast<u8>(high | (byte & 0x0C) | first);
-    ++h;
-    const u8 second = (byte >> 4) & 3;
-    if (h < mLINE_BUFFER_SIZE && (second != 0 || kangaroo))
-        buffer[h] = static_cast<u8>(high | (byte & 3) << 2 | second);
-    return static_cast<u8>(h + 1);
-}
+
+    static void merge(u8* at, u32 colours, u32 opaque) {
+        u32 old;
+        std::memcpy(&old, at, 4);
+        old = (old & ~opaque) | (colours & opaque);
+        std::memcpy(at, &old, 4);
+    }
+};
+
+/// Maria's reads through the bus, with the open-bus value kept at hand while the walk runs
+/// and handed back to the bus around every read that is not plain memory and at the end.
+class DmaReader {
+public:
+    explicit DmaReader(Bus& b) : bus(b), open(b.getOpenBus()) {}
+    ~DmaReader() { bus.setOpenBus(open); }
+    DmaReader(const DmaReader&) = delete;
+    DmaReader& operator=(const DmaReader&) = delete;
+
+    u8 read(u16 address) {
+        if (const u8* block = bus.readBlock(address))
+            return take(block[address & (Bus::mBLOCK_SIZE - 1)]);
+        return readDecoded(address);
+    }
+    /// A byte read straight from plain memory.
+    u8 take(u8 value) {
+        open = Bus::nextOpenBus(open, value);
+        return value;
+    }
+    /// Bytes read straight from plain memory in a run. Only the end of the run decides the
+    /// open-bus value: going back from the last byte to one that settles it, the rest
+    /// follows. A byte settles it when it differs from the one before (the bus then held that
+    /// byte or that byte with bits 0, 1, 3 and 4 set, which it can equal only when it has
+    /// those bits set itself) or when those bits are set (matching changes nothing).
+    void takeRun(const u8* bytes, u32 n) {
+        if (n == 0) return;
+        u32 from = n - 1;
+        while (from > 0 && (bytes[from] | 0x1B) != bytes[from] && bytes[from] == bytes[from - 1])
+            --from;
+        u8 o = from == 0 ? Bus::nextOpenBus(open, bytes[0]) : bytes[from];
+        for (u32 k = from + 1; k < n; ++k) o = Bus::nextOpenBus(o, bytes[k]);
+        open = o;
+    }
+    [[gnu::noinline]] u8 readDecoded(u16 address) {
+        bus.setOpenBus(open);
+        const u8 value = bus.read(true, address);
+        open = bus.getOpenBus();
+        return value;
+    }
+
+    Bus& bus;
+
+private:
+    u8 open;
+};
 
 } // namespace
 
 u32 Maria::walkDisplayList(u32 clock) {
-    Bus& memory = *bus;
+    DmaReader memory(*bus);
     const u32 header = headerCost;
     const u32 graphic = graphicsCost;
     const u16 holes = holeyMask;
-    const bool kangaroo = ctrl & mCTRL_KANGAROO;
     const u32 charBytes = (ctrl & mCTRL_WIDE_CHARS) ? 2 : 1;
-    u8* buffer = lineBuffer[dmaBuffer];
+    Painter painter{lineBuffer[dmaBuffer], 0, false, static_cast<bool>(ctrl & mCTRL_KANGAROO)};
     u16 dl = dlPointer;
     // Each read is one step of the walk: it completes once begun, and the clock is tested
     // before the next one.
     while (clock < mDMA_CUTOFF) {
-        const u8 low = memory.read(true, dl++);
+        const u8 low = memory.read(dl++);
         clock += header;
         if (clock >= mDMA_CUTOFF) break;
-        const u8 kind = memory.read(true, dl++);
+        const u8 kind = memory.read(dl++);
         clock += header;
         if ((kind & 0x5F) == 0) break; // end of the list
         if (clock >= mDMA_CUTOFF) break;
-        const u8 high = memory.read(true, dl++);
+        const u8 high = memory.read(dl++);
         clock += header;
         bool indirect = false;
         u8 paletteWidth = kind;
@@ -249,16 +358,16 @@ u32 Maria::walkDisplayList(u32 clock) {
             writeMode = kind & 0x80;
             indirect = kind & 0x20;
             if (clock >= mDMA_CUTOFF) break;
-            paletteWidth = memory.read(true, dl++);
+            paletteWidth = memory.read(dl++);
             clock += header;
         }
         if (clock >= mDMA_CUTOFF) break;
-        u8 h = memory.read(true, dl++);
+        u8 h = memory.read(dl++);
         clock += header;
 
         const u32 count = 32 - (paletteWidth & 0x1F);
-        const u8 palette = paletteWidth >> 5;
-        const bool wide = writeMode;
+        painter.palette = paletteWidth >> 5;
+        painter.wide = writeMode;
         if (!indirect) {
             u16 source = static_cast<u16>(((high + offsetCounter) & 0xFF) << 8 | low);
             u32 n = 0;
@@ -273,34 +382,74 @@ u32 Maria::walkDisplayList(u32 clock) {
                 }
                 u32 run = std::min(count - n, 0x100u - (source & 0xFF));
                 run = std::min(run, (mDMA_CUTOFF - clock + graphic - 1) / graphic);
-                for (u32 k = 0; k < run; ++k) {
-                    const u8 byte = memory.read(true, source++);
-                    h = paintByte(buffer, h, byte, palette, wide, kangaroo);
-                }
                 clock += run * graphic;
                 n += run;
+                // Block by block: plain memory is read in place, anything else through the bus.
+                while (run > 0) {
+                    const u32 offset = source & (Bus::mBLOCK_SIZE - 1);
+                    const u32 chunk = std::min(run, Bus::mBLOCK_SIZE - offset);
+                    if (const u8* block = memory.bus.readBlock(source)) {
+                        memory.takeRun(block + offset, chunk);
+                        h = painter.paintRun(h, block + offset, chunk);
+                    } else {
+                        for (u32 k = 0; k < chunk; ++k)
+                            h = painter.paint(h, memory.readDecoded(static_cast<u16>(source + k)));
+                    }
+                    source = static_cast<u16>(source + chunk);
+                    run -= chunk;
+                }
             }
             continue;
         }
         // Indirect mode: each character index selects one or two bytes of the character page.
         u16 pointer = static_cast<u16>(high << 8 | low);
-        const u16 page = static_cast<u16>(((chbase + offsetCounter) & 0xFF) << 8);
-        for (u32 n = 0; n < count; ++n) {
+        const u8 page = static_cast<u8>(chbase + offsetCounter);
+        // The hole bits lie above the page bits: the whole page is in a hole or none of it.
+        const bool pageInHole = holes != 0 && ((page << 8) & holes) == holes;
+        const u32 charCost = (1 + charBytes) * graphic;
+        for (u32 n = 0; n < count;) {
             if (clock >= mDMA_CUTOFF) return clock;
-            const u8 index = memory.read(true, pointer++);
+            // Whole characters whose every step begins before the cut-off, with the pointers
+            // and the character page in plain memory, are read in place.
+            const u8* pointers = memory.bus.readBlock(pointer);
+            const u8* characters = pageInHole ? nullptr : memory.bus.readPage(page);
+            if (pointers != nullptr && characters != nullptr) {
+                const u32 offset = pointer & (Bus::mBLOCK_SIZE - 1);
+                const u32 last = charBytes * graphic; // the last step's start, from the first's
+                u32 whole = clock + last < mDMA_CUTOFF
+                                ? (mDMA_CUTOFF - clock - last - 1) / charCost + 1
+                                : 0;
+                whole = std::min({whole, count - n, Bus::mBLOCK_SIZE - offset});
+                if (whole > 0) {
+                    for (u32 k = 0; k < whole; ++k) {
+                        const u8 index = memory.take(pointers[offset + k]);
+                        h = painter.paint(h, memory.take(characters[index]));
+                        if (charBytes == 2)
+                            h = painter.paint(h,
+                                              memory.take(characters[static_cast<u8>(index + 1)]));
+                    }
+                    pointer = static_cast<u16>(pointer + whole);
+                    clock += whole * charCost;
+                    n += whole;
+                    continue;
+                }
+            }
+            // One character, step by step.
+            const u8 index = memory.read(pointer++);
             clock += graphic;
+            ++n;
             bool inHole = false;
             for (u32 k = 0; k < charBytes; ++k) {
                 if (clock >= mDMA_CUTOFF) return clock;
-                const u16 source = page | static_cast<u8>(index + k);
-                if (holes != 0 && (source & holes) == holes) {
+                if (pageInHole) {
                     clock += mHOLE_COST;
                     inHole = true;
                     break;
                 }
-                const u8 byte = memory.read(true, source);
+                const u8 byte =
+                    memory.read(static_cast<u16>(page << 8 | static_cast<u8>(index + k)));
                 clock += graphic;
-                h = paintByte(buffer, h, byte, palette, wide, kangaroo);
+                h = painter.paint(h, byte);
             }
             if (inHole) break;
         }
@@ -383,7 +532,22 @@ void Maria::renderPicture(u8* row, u32 x, u32 end) const {
     if ((x - mPICTURE_FIRST_COLUMN) & 1) row[x++] = entryColours[entries[e++] & 31][1];
     u8* out = row + x;
     const u32 pairs = (end - x) >> 1;
-    for (u32 n = 0; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
+    u32 n = 0;
+    // Eight entries at a time: stretches with nothing painted are common and take the
+    // background colour in two stores.
+    const u64 background = entryPairs[0] * 0x0001000100010001ull;
+    for (; n + 8 <= pairs; n += 8, out += 16) {
+        u64 eight;
+        std::memcpy(&eight, entries + e + n, 8);
+        if (eight == 0) {
+            std::memcpy(out, &background, 8);
+            std::memcpy(out + 8, &background, 8);
+            continue;
+        }
+        for (u32 k = 0; k < 8; ++k)
+            std::memcpy(out + 2 * k, &entryPairs[entries[e + n + k] & 31], 2);
+    }
+    for (; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
     e += pairs;
     x += 2 * pairs;
     if (x < end) row[x] = entryColours[entries[e] & 31][0];
@@ -395,6 +559,7 @@ void Maria::endLine() {
     dmaCycles = 0;
     renderX = renderDue = 0;
     dmaDone = false;
+    updateWorkClock();
     if (dmaActive) std::memset(lineBuffer[dmaBuffer], 0, sizeof lineBuffer[dmaBuffer]);
 }
 
@@ -412,7 +577,10 @@ void Maria::writeRegister(u16 address, u8 value) {
         for (int p = 0; p < 8; ++p) paletteTable[4 * p] = value;
         coloursStale = true;
         return;
-    case mREG_WSYNC: wsyncPending = true; return;
+    case mREG_WSYNC:
+        wsyncPending = true;
+        updateWorkClock();
+        return;
     case mREG_MSTAT: return;
     case mREG_DPPH: dpph = value; return;
     case mREG_DPPL: dppl = value; return;
@@ -493,6 +661,7 @@ bool Maria::loadState(std::FILE* file) {
     inVisibleWindow = flags & 0x02;
     wsyncPending = flags & 0x04;
     dmaDone = flags & 0x08;
+    updateWorkClock();
     writeMode = flags & 0x10;
     dmaActive = flags & 0x20;
     dliPending = flags & 0x80;

@@ -31,7 +31,7 @@ public:
     /// The per-line DMA pass; returns the clock at which the processor may run.
     u32 runDma(u32 clock) {
         // Before clock 32, and once the pass has run, only a WSYNC changes anything.
-        if (!wsyncPending && (clock < mDMA_START_CLOCK || dmaDone)) return clock;
+        if (clock < workClock) return clock;
         return runDmaPass(clock);
     }
     /// The clock of the line at which runDma next has work (the DMA pass, or the line's end
@@ -89,6 +89,10 @@ private:
     bool inVisibleWindow = false;
     bool wsyncPending = false;
     bool dmaDone = false;
+    /// The earliest clock at which runDma has work: 0 while a WSYNC is pending, else the
+    /// start of the pass, or never once it has run. Kept with the two flags above.
+    u32 workClock = mDMA_START_CLOCK;
+    void updateWorkClock() { workClock = wsyncPending ? 0 : dmaDone ? ~0u : mDMA_START_CLOCK; }
     bool dliPending = false;
     bool writeMode = false;
     bool dmaActive = false;

@@ -16,6 +16,44 @@ constexpr u32 mCLOCKS_PER_TICK = 4;
 u32 shift(u32 r, int bits, int tap) {
     return (r | (((r >> tap) ^ r) & 1) << bits) >> 1;
 }
+
+constexpr u32 mNOISE_PERIOD = 131071;
+
+/// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position.
+struct NoiseBits {
+    u8 bits[(mNOISE_PERIOD + 7) / 8] = {};
+    NoiseBits() {
+        u32 r = 0x1FFFF;
+        for (u32 i = 0; i < mNOISE_PERIOD; ++i) {
+            bits[i >> 3] = static_cast<u8>(bits[i >> 3] | (r & 1) << (i & 7));
+            r = shift(r, 17, 12);
+        }
+    }
+    u8 at(u32 i) const { return (bits[i >> 3] >> (i & 7)) & 1; }
+};
+
+const NoiseBits mNOISE_BITS;
+
+constexpr u32 poly5Ones() {
+    u32 n = 0;
+    for (u8 b : mPOLY5.out) n += b;
+    return n;
+}
+
+/// How many of the poly5 bits at positions start, start + stride, ... (count of them, taken
+/// modulo 31) are 1.
+u64 poly5OnesAlong(u64 start, u64 stride, u64 count) {
+    start %= 31;
+    stride %= 31;
+    if (stride == 0) return mPOLY5.out[start] ? count : 0;
+    // Stepping by a stride that 31 does not divide visits every position once per 31 steps.
+    u64 ones = count / 31 * poly5Ones();
+    for (u64 k = 0, rest = count % 31; k < rest; ++k) {
+        ones += mPOLY5.out[start];
+        start = (start + stride) % 31;
+    }
+    return ones;
+}
 } // namespace
 
 Pokey::Pokey() {
@@ -47,10 +85,13 @@ void Pokey::restartSound() {
     channels[0].hasHighPass = channels[1].hasHighPass = true;
     halted = base15k = poly9Select = false;
     poly4Index = poly5Index = poly9Index = 0;
-    noisePoly17 = mPOLY17_SEED;
+    noiseIndex = 0;
     for (History& h : history) h = History{};
     historyIndex = 0;
     time = 0;
+    deferredTicks = quietLeft = 0;
+    unheardMask = 0;
+    level = 0;
 }
 
 void Pokey::catchUpRandom() const {
@@ -117,35 +158,43 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
         const u64 end = stream.sampleEnd(period);
         AudioEventQueue::Slot event;
         while (stream.pop(end, event)) applyEvent(event.payload[0], event.payload[1]);
-        u64 ticks = ((time + step) >> 32) - (time >> 32);
-        while (ticks > 0) {
-            // Ticks in which no divider reloads and no register changed change no output: they
-            // are skipped in one go, all but the last three, whose counter bits the next
-            // reload may hear.
-            const u32 quiet = quietSkipping ? quietTicks() : 0;
-            if (quiet > 3) {
-                const u32 skip = static_cast<u32>(std::min<u64>(quiet - 3, ticks));
-                skipQuietTicks(skip);
-                ticks -= skip;
-                if (ticks == 0) break;
-            }
-            chipTick();
-            --ticks;
-        }
+        runTicks(((time + step) >> 32) - (time >> 32));
         time += step;
         if (paused == 0 && out != nullptr) {
-            const u16 sum = static_cast<u16>(
+            out[2 * i] = static_cast<u16>(out[2 * i] + level);
+            out[2 * i + 1] = static_cast<u16>(out[2 * i + 1] + level);
+        }
+    }
+    settle();
+}
+
+void Pokey::runTicks(u64 ticks) {
+    while (ticks > 0) {
+        if (quietLeft == 0) {
+            // This tick may change what is heard: run it in full.
+            settle();
+            chipTick();
+            --ticks;
+            level = static_cast<u16>(
                 (channels[0].sample + channels[1].sample + channels[2].sample + channels[3].sample)
                 << 8);
-            out[2 * i] = static_cast<u16>(out[2 * i] + sum);
-            out[2 * i + 1] = static_cast<u16>(out[2 * i + 1] + sum);
+            quietLeft = quietSkipping ? quietTicks() : 0;
+            continue;
         }
+        const u64 take = std::min(ticks, quietLeft);
+        deferredTicks += take;
+        quietLeft -= take;
+        ticks -= take;
     }
 }
 
 void Pokey::applyEvent(u8 reg, u8 value) {
-    // A volume, waveform or filter change is heard from the next tick on, reload or not.
-    if (reg != RegisterStream::mMARKER) registersChanged = true;
+    if (reg == RegisterStream::mMARKER) return;
+    // The deferred ticks ran under the old registers. A volume, waveform or filter change is
+    // heard from the next tick on, reload or not, so that tick runs in full.
+    settle();
+    registersChanged = true;
+    quietLeft = 0;
     if (reg < mAUDCTL) {
         Channel& c = channels[reg >> 1];
         if (reg & 1) {
@@ -169,7 +218,7 @@ void Pokey::applyEvent(u8 reg, u8 value) {
         if ((value & 3) == 0) {
             halted = true;
             poly4Index = poly5Index = poly9Index = 0;
-            noisePoly17 = mPOLY17_SEED;
+            noiseIndex = 0;
         } else if ((value & 3) == 3) {
             halted = false;
         }
@@ -182,11 +231,10 @@ void Pokey::advancePolys() {
         poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
         poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
         poly9Index = poly9Index == 510 ? 0 : poly9Index + 1;
-        noisePoly17 = shift(noisePoly17, 17, 12);
+        noiseIndex = noiseIndex == mNOISE_PERIOD - 1 ? 0 : noiseIndex + 1;
     }
     history[historyIndex] = {mPOLY4.out[poly4Index], mPOLY5.out[poly5Index],
-                             poly9Select ? mPOLY9.out[poly9Index]
-                                         : static_cast<u8>(noisePoly17 & 1)};
+                             poly9Select ? mPOLY9.out[poly9Index] : mNOISE_BITS.at(noiseIndex)};
     historyIndex = (historyIndex + 1) & 3;
 }
 
@@ -196,37 +244,108 @@ void Pokey::chipTick() {
     registersChanged = false;
 }
 
-u32 Pokey::quietTicks() const {
+// A channel at volume 0 that no other channel reads (no 16-bit partner, no high-pass filter
+// on either side): its reloads change nothing heard until an event changes it, so deferred
+// ticks may run through them and work out where they leave it.
+bool Pokey::isUnheard(int i) const {
+    const Channel& c = channels[i];
+    if (halted || c.volume != 0 || c.flags != c.previousFlags) return false;
+    if (c.joinedLow || c.joinedHigh || c.highPassOn) return false;
+    return i < 2 || !channels[i - 2].highPassOn;
+}
+
+u64 Pokey::quietTicks() {
+    unheardMask = 0;
     if (registersChanged) return 0;
-    u32 quiet = ~0u;
+    u64 quiet = ~u64{0};
     for (int i = 0; i < 4; ++i) {
         const Channel& c = channels[i];
+        if (isUnheard(i)) {
+            unheardMask |= 1u << i;
+            continue;
+        }
         // A reload flag still set, or a new mode, acts on the very next tick.
         if (c.reloaded || c.flags != c.previousFlags || c.counter == 0) return 0;
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (halted && !fast) continue; // a stopped divider never reloads
-        quiet = std::min(quiet, c.counter);
+        quiet = std::min<u64>(quiet, c.counter);
     }
     return quiet;
 }
 
-void Pokey::skipQuietTicks(u32 ticks) {
-    // The last four ticks still fill the history: a register change right after the skip can
-    // make a divider reload at once, and it hears the counters of those ticks.
-    const u32 bulk = ticks > 4 ? ticks - 4 : 0;
-    if (!halted) {
-        poly4Index = (poly4Index + bulk) % 15;
-        poly5Index = (poly5Index + bulk) % 31;
-        poly9Index = (poly9Index + bulk) % 511;
-        for (u32 t = 0; t < bulk; ++t) noisePoly17 = shift(noisePoly17, 17, 12);
-    }
-    historyIndex = (historyIndex + bulk) & 3;
-    for (u32 t = bulk; t < ticks; ++t) advancePolys();
+Pokey::History Pokey::bitsAt(s64 tick) const {
+    if (tick <= 0) return history[(historyIndex + 3 + tick) & 3];
+    const u64 t = halted ? 0 : static_cast<u64>(tick);
+    return {mPOLY4.out[(poly4Index + t) % 15], mPOLY5.out[(poly5Index + t) % 31],
+            poly9Select ? mPOLY9.out[(poly9Index + t) % 511]
+                        : mNOISE_BITS.at(static_cast<u32>((noiseIndex + t) % mNOISE_PERIOD))};
+}
+
+void Pokey::settle() {
+    const u64 ticks = deferredTicks;
+    if (ticks == 0) return;
+    deferredTicks = 0;
+    // The unheard channels first: their reloads hear the counters as they were.
+    for (int i = 0; i < 4; ++i)
+        if (unheardMask & (1u << i)) settleUnheard(i, ticks);
     for (int i = 0; i < 4; ++i) {
+        if (unheardMask & (1u << i)) continue;
         Channel& c = channels[i];
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
-        if (!halted || fast) c.counter -= ticks;
+        if (!halted || fast) c.counter -= static_cast<u32>(ticks);
     }
+    // The history holds the bits of the latest four ticks, as if each had run.
+    for (u64 t = ticks > 4 ? ticks - 3 : 1; t <= ticks; ++t)
+        history[(historyIndex + t - 1) & 3] = bitsAt(static_cast<s64>(t));
+    if (!halted) {
+        poly4Index = static_cast<u32>((poly4Index + ticks) % 15);
+        poly5Index = static_cast<u32>((poly5Index + ticks) % 31);
+        poly9Index = static_cast<u32>((poly9Index + ticks) % 511);
+        noiseIndex = static_cast<u32>((noiseIndex + ticks) % mNOISE_PERIOD);
+    }
+    historyIndex = static_cast<u32>((historyIndex + ticks) & 3);
+}
+
+void Pokey::settleUnheard(int i, u64 ticks) {
+    Channel& c = channels[i];
+    // The next reload comes at tick counter + 1, the later ones a whole period apart.
+    const u64 first = u64{c.counter} + 1;
+    if (ticks < first) {
+        c.counter -= static_cast<u32>(ticks);
+        c.reloaded = false;
+        return;
+    }
+    const u32 mult = base15k ? 114 : 28;
+    const u64 period = (c.fastClock ? c.audf + 3u : mult * (c.audf + 1u) - 1) + 1;
+    const u64 reloads = 1 + (ticks - first) / period;
+    const u64 last = first + (reloads - 1) * period;
+    c.counter = static_cast<u32>(period - 1 - (ticks - last));
+    c.reloaded = last == ticks;
+    // Channel i hears the counters 3 - i ticks late.
+    const s64 lag = 3 - i;
+    const History h = bitsAt(static_cast<s64>(last) - lag);
+    const bool gated = !(c.flags & 0x80);
+    if ((c.flags & 0x20) == 0) {
+        // Noise or poly4: the last reload alone sets the output.
+        const u8 bit = (c.flags & 0x40) ? h.poly4 : h.noise;
+        c.output = !(gated && h.poly5 == 0) && bit;
+        return;
+    }
+    // A tone toggles at every reload that poly5 lets through.
+    u64 toggles = reloads;
+    if (gated) {
+        const s64 firstHeard = static_cast<s64>(first) - lag;
+        u64 k = 0;
+        toggles = 0;
+        if (firstHeard <= 0) { // heard in the history
+            toggles = bitsAt(firstHeard).poly5;
+            k = 1;
+        }
+        const u64 start = poly5Index + static_cast<u64>(firstHeard + static_cast<s64>(k * period));
+        toggles += poly5OnesAlong(start, period, reloads - k);
+    }
+    c.toneIndex ^= static_cast<u32>(toggles & 1);
+    c.output = gated && h.poly5 == 0 ? false : mDIV2.out[c.toneIndex];
 }
 
 void Pokey::tickChannel(int i) {

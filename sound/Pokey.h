@@ -91,8 +91,16 @@ private:
     void advancePolys();
     void chipTick();
     void tickChannel(int i);
-    u32 quietTicks() const;
-    void skipQuietTicks(u32 ticks);
+    /// Runs `ticks` chip ticks: deferred while nothing heard can change, in full otherwise.
+    void runTicks(u64 ticks);
+    /// How many ticks from now change nothing heard, and which channels run unheard meanwhile.
+    u64 quietTicks();
+    bool isUnheard(int i) const;
+    /// The counters' bits at `tick` ticks after the latest tick run (0 and below: the history).
+    History bitsAt(s64 tick) const;
+    /// Brings the chip up to date with the deferred ticks.
+    void settle();
+    void settleUnheard(int i, u64 ticks);
 
     // Emulation side.
     u32 tickRemainder = 0;
@@ -113,7 +121,9 @@ private:
     bool base15k = false;
     bool poly9Select = false;
     u32 poly4Index = 0, poly5Index = 0, poly9Index = 0;
-    u32 noisePoly17 = mPOLY17_SEED;
+    /// Position of the 17-bit noise register in its sequence from the seed (the register after
+    /// that many shifts), so that a run of ticks moves it by one addition.
+    u32 noiseIndex = 0;
     History history[4] = {};
     u32 historyIndex = 0;
     u64 time = 0; ///< 32.32 chip ticks
@@ -121,4 +131,13 @@ private:
     /// A register event arrived since the last chip tick: the next tick must recompute every
     /// channel's sample, so it cannot be skipped.
     bool registersChanged = false;
+    /// Ticks owed to the chip: they change nothing heard, so they are run in one go when the
+    /// next tick that does (or an event) comes.
+    u64 deferredTicks = 0;
+    /// How many more ticks may be deferred before one must run in full.
+    u64 quietLeft = 0;
+    /// Channels whose reloads the deferred ticks run through without being heard (bit i).
+    u32 unheardMask = 0;
+    /// The four channels' sum as it goes into the host block.
+    u16 level = 0;
 };

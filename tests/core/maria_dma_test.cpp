@@ -2,6 +2,8 @@
 // the line counter and vertical blank, WSYNC, display-list interrupts and the saved state.
 #include "tests/core/MariaFixture.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace maria_test {
@@ -359,6 +361,95 @@ TEST_F(MariaDma, DamagedStatesAreRefusedAndChangeNothing) {
     auto edge = TempFile::holding(damaged(record + 64, {0xC6, 0x01}), saved.size());
     EXPECT_TRUE(maria().loadState(edge->get()));
 }
+
+/// The test cartridge with its memory declared in the page table, so that the bus reads it
+/// in place and Maria reads runs of it straight from memory, except for the pages listed,
+/// which the board still answers byte by byte.
+class PlainRamBoard : public RamBoard {
+public:
+    explicit PlainRamBoard(const std::vector<u8>& devicePages) {
+        mapRead(0x4000, sizeof memory, memory);
+        for (u8 page : devicePages) mapReadKind(page * 0x100u, 0x100, mPAGE_DEVICE);
+    }
+};
+
+struct PlainCase {
+    const char* name;
+    u8 ctrl;
+    bool tripleBandwidth;
+    std::vector<u8> devicePages; ///< of the plain board
+};
+
+const PlainCase plainCases[] = {
+    {"PlainMemory", mDMA_ON, false, {}},
+    {"KangarooAndWideCharacters", mDMA_ON | mKANGAROO | mWIDE_CHARS, false, {}},
+    {"TripleBandwidth", mDMA_ON | mWIDE_CHARS, true, {}},
+    {"PointersThroughTheBoard", mDMA_ON | mWIDE_CHARS, false, {0x70}},
+    {"SomePagesThroughTheBoard", mDMA_ON | mKANGAROO, true, {0xA1, 0xB0, 0xC3, 0x60}},
+};
+
+class MariaPlainMemory : public MariaFixture, public ::testing::WithParamInterface<PlainCase> {};
+
+// Every pass must cost the same, paint the same and leave the bus with the same open-bus
+// value whether the display's memory is read in place or every byte through the board:
+// runs across block and page boundaries and into holes, character pointers across a block,
+// positions at the buffer's end and past the wrap, lists cut off at clock 450 mid-object,
+// and graphic bytes whose repeats the open bus marks.
+TEST_P(MariaPlainMemory, PassesMatchReadingEveryByteThroughTheBoard) {
+    const PlainCase& c = GetParam();
+    u32 seed = 99;
+    const auto next = [&seed](u32 bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    const u8 values[] = {0x00, 0x1B, 0x04, 0xFF, 0x40, 0xE4, 0x1F};
+    for (u32 a = 0x7000; a < 0xD000;) {
+        const u32 run = 1 + next(6);
+        const u8 v = next(4) == 0 ? static_cast<u8>(next(256)) : values[next(7)];
+        for (u32 k = 0; k < run && a < 0xD000; ++k, ++a)
+            if (a < 0x7100 || a >= 0xA000) board->poke(static_cast<u16>(a), {v});
+    }
+    const u16 dl = list(0, {header4(0xA0E8, 1, 31, 150), header5(0xB0F9, 0x80, 5, 20, 250),
+                            header5(0x70F6, 0x20, 2, 12, 40), header5(0x7020, 0xA0, 6, 16, 100),
+                            header4(0xC03C, 3, 24, 156), header5(0xA0C0, 0, 7, 32, 0),
+                            header4(0xA0E8, 1, 31, 150), header5(0xB0F9, 0x80, 5, 20, 250),
+                            header5(0x70F6, 0x20, 2, 12, 40), header5(0x7020, 0xA0, 6, 16, 100),
+                            header4(0xC03C, 3, 24, 156), header5(0xA0C0, 0, 7, 32, 0),
+                            header4(0xA0E8, 4, 31, 60), header5(0xB0F9, 0x80, 1, 20, 10),
+                            header5(0x70F6, 0x20, 2, 12, 90), header5(0x7020, 0xA0, 6, 16, 157)});
+    // Zones with no holes, 16-line holes (0xB0-0xBF) and 8-line holes (0xA8-0xAF, 0xC8-0xCF).
+    zones({{0x0F, dl}, {0x4F, dl}, {0x2F, dl}, {0x6F, dl}, {0x07, dl}});
+
+    Console plain;
+    auto owned = std::make_unique<PlainRamBoard>(c.devicePages);
+    std::memcpy(owned->memory, board->memory, sizeof board->memory);
+    ASSERT_TRUE(plain.insertBoard(std::move(owned), true));
+    for (Console* each : {console.get(), &plain}) {
+        if (c.tripleBandwidth) each->setControl(each->getControl() | 0x0500);
+        Bus& b = each->getBus();
+        b.write(mDPPH, mDLL >> 8);
+        b.write(mDPPL, mDLL & 0xFF);
+        b.write(mCHBASE, 0xC0);
+        for (u16 i = 0; i < 32; ++i) // palette colours, and the background
+            if (i % 4 != 0 || i == 0)
+                b.write(static_cast<u16>(mBACKGRND + i), static_cast<u8>(i * 7 + 1));
+        b.write(mCTRL, c.ctrl);
+    }
+    Maria& other = plain.getMaria();
+    for (u32 n = 0; n < 2 * 263; ++n) {
+        SCOPED_TRACE(testing::Message() << "line " << maria().getLine());
+        ASSERT_EQ(maria().runDma(32), other.runDma(32));
+        ASSERT_EQ(bus().getOpenBus(), plain.getBus().getOpenBus());
+        for (Maria* m : {&maria(), &other}) {
+            m->renderTo(454);
+            m->endLine();
+        }
+    }
+    EXPECT_EQ(std::memcmp(console->getFrameBuffer(), plain.getFrameBuffer(), 454 * 263), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, MariaPlainMemory, ::testing::ValuesIn(plainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace maria_test

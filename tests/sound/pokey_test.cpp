@@ -140,14 +140,37 @@ struct Lcg {
     }
 };
 
-// Synthesis skips ticks in which no divider reloads; whatever the register traffic, the sound
-// must be the one that ticking every tick gives.
+/// The same traffic into a chip that skips quiet ticks and one that runs every tick.
+struct SkipPair {
+    SkipPair() { exact.pokey.setQuietSkipping(false); }
+    void write(u16 reg, u8 value) {
+        skipping.pokey.writeRegister(reg, value);
+        exact.pokey.writeRegister(reg, value);
+    }
+    void emulate(u32 masterClocks) {
+        skipping.emulate(masterClocks);
+        exact.emulate(masterClocks);
+    }
+    /// Renders host frames from both chips and compares them.
+    void expectSameSound(unsigned frames) {
+        std::vector<s16> a(2 * frames), b(2 * frames);
+        skipping.pokey.render(a.data(), 48000, frames, 0);
+        exact.pokey.render(b.data(), 48000, frames, 0);
+        EXPECT_EQ(a, b);
+    }
+    PokeyRun skipping, exact;
+};
+
+// Synthesis skips ticks in which no divider reloads, and runs silent channels through their
+// reloads in one go; whatever the register traffic, the sound must be the one that ticking
+// every tick gives.
 TEST(Pokey, SkippingQuietTicksChangesNoOutput) {
     struct Content {
         const char* name;
         std::vector<u8> audctls; ///< AUDCTL values written now and then
         u32 minAudf;             ///< long dividers stress the skipping
         u32 writeGap;            ///< clocks between writes
+        u32 silentIn16 = 0;      ///< share of control writes (out of 16) that silence a channel
     };
     const Content contents[] = {
         {"slow base, long dividers", {0x00}, 0x80, 3000},
@@ -155,6 +178,13 @@ TEST(Pokey, SkippingQuietTicksChangesNoOutput) {
         {"joined pairs", {0x18, 0x19, 0x58, 0x38}, 0x40, 2500},
         {"high-pass filters on and off", {0x06, 0x00, 0x04, 0x03, 0x07}, 0x60, 1500},
         {"frequent writes of everything", {0x00, 0x01, 0x06, 0x18, 0x5F, 0x80}, 0x00, 300},
+        // Silent channels with short dividers reload many times within one long skip.
+        {"silent channels, rare writes", {0x00, 0x01, 0x80, 0x60, 0x21}, 0x00, 20000, 12},
+        {"silent channels beside filters and pairs",
+         {0x04, 0x02, 0x10, 0x08, 0x06, 0xE1},
+         0x00,
+         7000,
+         12},
     };
     for (const Content& c : contents) {
         SCOPED_TRACE(c.name);
@@ -173,7 +203,9 @@ TEST(Pokey, SkippingQuietTicksChangesNoOutput) {
             for (u32 done = 0; done < mCLOCKS_NTSC.frameClocks; done += c.writeGap) {
                 const u32 reg = rng.next(12);
                 if (reg < 4) { // AUDC: any waveform, volume or volume-only
-                    write(static_cast<u16>(2 * reg + 1), static_cast<u8>(rng.next(256)));
+                    const u8 audc = static_cast<u8>(rng.next(256));
+                    const bool silent = c.silentIn16 != 0 && rng.next(16) < c.silentIn16;
+                    write(static_cast<u16>(2 * reg + 1), silent ? audc & 0xF0 : audc);
                 } else if (reg < 6) {
                     write(static_cast<u16>(2 * rng.next(4)),
                           static_cast<u8>(c.minAudf + rng.next(256 - c.minAudf)));
@@ -196,6 +228,65 @@ TEST(Pokey, SkippingQuietTicksChangesNoOutput) {
             ASSERT_EQ(a, b) << "frame " << frame;
         }
     }
+}
+
+// A silent channel runs through its reloads in one go; a filter switched on right after reads
+// whether the last of them fell on the latest tick. Writes land on the sound side at the
+// start of a host frame, so moving the write on by host frames tries every phase against the
+// silent channel's period; each must sound as ticking every tick does.
+TEST(Pokey, FilterSwitchedOnReadsTheSilentChannelsLastReload) {
+    for (u32 frames = 0; frames < 120; ++frames) {
+        SCOPED_TRACE(frames);
+        const u32 at = 20000 + frames * mCLOCKS_NTSC.pacedHz / 48000; // clocks
+        SkipPair pair;
+        pair.write(0x08, 0x20); // channel 3 at the full chip rate
+        pair.write(0x04, 40);   // channel 3: a reload every 44 ticks, silent
+        pair.write(0x05, 0xA0);
+        pair.write(0x00, 0xFF); // channel 1: a long pure tone, heard
+        pair.write(0x01, 0xAF);
+        pair.emulate(at);
+        pair.write(0x08, 0x24); // channel 1's filter, clocked by channel 3
+        pair.emulate(mCLOCKS_NTSC.frameClocks - at);
+        pair.expectSameSound(800);
+    }
+}
+
+// A silent channel runs through its reloads in one go and must come out of them where ticking
+// every tick leaves it: counter, tone phase (the poly5-gated tone toggles only at some reloads)
+// and output, for every waveform, with periods that poly5's 31 steps divide or not, on a
+// channel that hears the counters late (1) and one that hears them nearly at once (3).
+TEST(Pokey, SilentChannelComesOutOfALongSkipInPlace) {
+    struct Divider {
+        bool fast, base15k;
+        u8 audf;
+    };
+    const Divider dividers[] = {
+        {true, false, 0},   // a reload every 4 ticks
+        {true, false, 27},  // every 31 ticks
+        {false, false, 30}, // every 28 x 31 ticks
+        {false, true, 6},   // 15 kHz base
+    };
+    for (const u16 channel : {0, 2})
+        for (const Divider& d : dividers)
+            for (int waveform = 0; waveform < 8; ++waveform)
+                for (const u32 span : {30011u, 61237u}) {
+                    const u8 flags = static_cast<u8>(waveform << 5);
+                    const u8 fastBit = channel == 0 ? 0x40 : 0x20;
+                    const u8 audctl = static_cast<u8>((d.fast ? fastBit : 0) | (d.base15k ? 1 : 0));
+                    SCOPED_TRACE(testing::Message() << "channel " << channel + 1 << " AUDCTL "
+                                                    << int(audctl) << " AUDF " << int(d.audf)
+                                                    << " flags " << int(flags) << " span " << span);
+                    SkipPair pair;
+                    pair.write(0x0F, 0x03);
+                    pair.write(0x08, audctl);
+                    pair.write(static_cast<u16>(2 * channel), d.audf);
+                    pair.write(static_cast<u16>(2 * channel + 1), flags); // silent
+                    pair.emulate(span);
+                    pair.write(static_cast<u16>(2 * channel + 1),
+                               static_cast<u8>(flags | 0x0F)); // heard
+                    pair.emulate(2 * mCLOCKS_NTSC.frameClocks - span);
+                    pair.expectSameSound(1600);
+                }
 }
 
 // The cartridge: long dividers, and channel 1's volume flipped once per frame in
