@@ -3,6 +3,7 @@
 #include "host/Frontend.h"
 #include "host/MenuTable.h"
 #include "host/Messages.h"
+#include "host/qt/InputDialog.h"
 #include "host/qt/KeyTranslation.h"
 #include "host/qt/MainWindow.h"
 
@@ -23,7 +24,21 @@
 
 #include <functional>
 
-QtPlatform::QtPlatform() = default;
+QtPlatform::QtPlatform()
+    : commandDialogs(frontend, [this]() -> QWidget* { return window.data(); }) {}
+
+int QtPlatform::showJoystickMissing() {
+    if (!frontend) return 0;
+    MissingDialog dialog(*frontend->inputLibrary, window);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void QtPlatform::showInputDialog() {
+    if (!frontend) return;
+    InputDialog dialog(*frontend->inputLibrary, *frontend->console, frontend->emulationMutex,
+                       window);
+    dialog.exec();
+}
 
 QtPlatform::~QtPlatform() {
     removeKeyboardHook();
@@ -65,6 +80,7 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         });
         popups[path] = menu;
         if (path == "&Options/F&ilter") filterMenu = menu;
+        if (path == mRECENT_POPUP) recentMenu = menu;
         return menu;
     };
     for (const MenuItem_s& item : mMENU_ITEMS) {
@@ -184,6 +200,11 @@ void QtPlatform::refreshMenus() {
         if (action->isCheckable()) action->setChecked(frontend->commands->isChecked(command));
     }
     if (filterMenu) filterMenu->setEnabled(frontend->renderer->getCapability(2));
+    if (recentMenu) recentMenu->setEnabled(frontend->commands->historyNonEmpty);
+    for (int command = mCMD_RECENT_0; command <= mCMD_RECENT_9; ++command)
+        if (auto found = actions.find(command); found != actions.end())
+            found->second->setText(
+                QString::fromStdString(frontend->commands->recentText(command - mCMD_RECENT_0)));
     allowScreenSaver(frontend->screenSaverAllowed());
 }
 

@@ -84,18 +84,18 @@ public:
     void showMessage(int id, bool owned) override {
         log.push_back("message " + std::to_string(id) + (owned ? " owned" : ""));
     }
-    bool askYesNo(int) override { return true; }
+    bool askYesNo(int id) override {
+        log.push_back("ask " + std::to_string(id));
+        return answerYes;
+    }
     void refreshMenus() override { ++menuRefreshes; }
     bool browseCartridge(std::string&) override { return false; }
     void closeWindow() override { closed = true; }
     void postFrameStep() override { frontend->onFrameStep(); }
-    bool showHelp() override {
-        log.push_back("help");
-        return true;
-    }
     int showJoystickMissing() override { return 0; }
     void showInputDialog() override {}
     void allowScreenSaver(bool) override {}
+    CommandDialogs* dialogs() override { return commandDialogs; }
 
     bool resizeClient(int width, int height) override {
         frontend->geometry->onSize(false, false, width, height);
@@ -124,5 +124,7 @@ public:
     bool classOk = true;
     bool windowOk = true;
     bool closed = false;
+    bool answerYes = true;
     int menuRefreshes = 0;
+    CommandDialogs* commandDialogs = nullptr;
 };

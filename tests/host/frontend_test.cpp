@@ -102,7 +102,8 @@ TEST(FrontendStartup, EachFailureShowsItsMessageAndStops) {
 
 TEST_F(FrontendTest, CommandLineOpensHelpOrAQuotedFile) {
     ASSERT_TRUE(frontend.startup("-?"));
-    EXPECT_NE(platform.indexOf("help"), -1);
+    // The Contents command ran: no manual lies beside this program.
+    EXPECT_NE(platform.indexOf("message 14 owned"), -1);
     frontend.shutdown();
 
     FakePlatform other;
