@@ -18,10 +18,12 @@ public:
     QSlider* slider(int row) const { return sliders[row]; }
     QLabel* label(int row) const { return labels[row]; }
     void pressDefault();
+    /// OK: the adjustments stay.
+    void accept() override;
+    /// Cancel or Escape: the sliders' values stay.
+    void reject() override;
 
 protected:
-    void accept() override;
-    void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

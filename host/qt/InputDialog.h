@@ -20,11 +20,12 @@ public:
     QLabel* binding(unsigned action) const { return bindings[action]; }
     /// One step of the 50 ms timer (the tests call it directly).
     void tick();
+    /// Cancel and the close box: the bindings go back to what they were at opening.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void reject() override;
 
 private:
     void refreshTexts();
