@@ -47,7 +47,7 @@ const char* runnerUsage() {
            "  --triple-bandwidth     graphic bytes cost Maria 1 clock instead of 3\n"
            "  --no-slow-cycles       TIA and RIOT accesses cost no extra time\n"
            "  --screenshot FILE.png  write the last frame as a PNG picture\n"
-           "  --aspect square|television  picture geometry of the screenshot\n"
+           "  --aspect square|television  picture geometry of the screenshot (television)\n"
            "  --press ACTION@FIRST-LAST   hold an input action over frames (repeatable);\n"
            "                         actions: reset select pause p1up p1down p1left p1right\n"
            "                         p1a p1b p1vcs p2up p2down p2left p2right p2a p2b p2vcs\n"

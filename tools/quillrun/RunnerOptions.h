@@ -25,7 +25,7 @@ struct RunnerOptions_s {
     bool tripleBandwidth = false;
     bool slowCycles = true;
     std::string screenshot;
-    Aspect_e aspect = Aspect_e::SquarePixels;
+    Aspect_e aspect = Aspect_e::Television; ///< the desktop program's default
     std::vector<HeldAction_s> held;
     bool bench = false;
     std::string wav;      ///< record the run's sound to this WAV file
