@@ -103,6 +103,8 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         if (item.keys) {
             action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
             action->setShortcutContext(Qt::ApplicationShortcut);
+            // The window carries it too: a hidden menu bar (full screen) silences its keys.
+            window->addAction(action);
         }
         action->setCheckable(item.checkable);
         const int command = item.command;
