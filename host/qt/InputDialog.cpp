@@ -121,7 +121,10 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
 
 void InputDialog::tick() {
     const bool wasCapturing = session.capturing();
-    if (session.tick(escapeDown)) refreshTexts();
+    // A tap of Escape between two ticks still counts.
+    const bool escape = escapeDown || escapeTapped;
+    escapeTapped = false;
+    if (session.tick(escape)) refreshTexts();
     if (wasCapturing && !session.capturing()) buttons[session.focusButton()]->setFocus();
 }
 
@@ -155,6 +158,7 @@ void InputDialog::refreshTexts() {
 void InputDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && session.capturing()) {
         escapeDown = true;
+        escapeTapped = true;
         return;
     }
     if (session.capturing()) return; // the keys are being captured

@@ -38,6 +38,7 @@ private:
     QCheckBox* mice[2] = {};
     QLabel* messageLine = nullptr;
     bool escapeDown = false;
+    bool escapeTapped = false;
 };
 
 class MissingDialog final : public QDialog {

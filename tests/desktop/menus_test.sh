@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The menus and dialogs as a person meets them, in a real window under a virtual X server:
+# F3 gives a 640x480 picture area, Alt+Enter covers the screen and comes back, Ctrl+S and
+# Ctrl+L save and restore a state through the file dialogs, and the Input dialog binds
+# player 1's Up to a new key that then moves the ship.
+#   menus_test.sh QUILLMARK OUTPUT_FOLDER
+# Exits 77 (skipped) when no X server can run.
+set -u
+if [ "${1:-}" = "--inside" ]; then
+    out=$2
+    fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+    differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+    shot() { import -window root "$out/$1.png"; }
+    # A visible window whose title matches, within a few seconds.
+    # (xdotool gives up when a window vanishes while it looks, so it is asked again.)
+    window_named() {
+        local found
+        for _ in $(seq 40); do
+            found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+            if [ -n "$found" ] && xdotool getwindowname "$found" >/dev/null 2>&1; then
+                echo "$found"
+                return
+            fi
+            sleep 0.5
+        done
+    }
+    # Types a path into the file dialog that has the focus and accepts it. The name field may
+    # already hold a stray letter, and its completer may take the first Return.
+    choose_file() {
+        xdotool key ctrl+a
+        xdotool type --delay 80 "$1"
+        sleep 0.3
+        xdotool key Return
+        sleep 0.5
+        if xdotool getwindowname "$2" >/dev/null 2>&1 &&
+            xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
+            xdotool key Return
+            sleep 0.3
+        fi
+    }
+    # The frames of the trace since a line number, with player 1's input word.
+    p1_words() { tail -n +"$1" "$out/trace.txt" | awk '$1 == "F" { print $5 }'; }
+
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    openbox >"$out/openbox.log" 2>&1 &
+    sleep 1
+    printf '[display]\nwidth=320\nheight=240\n' >"$out/Quillmark.ini"
+    cd "$out" || exit 1 # the file dialogs open here
+    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
+    pid=$!
+    window=$(window_named "Quillmark")
+    [ -n "$window" ] || fail "no window appeared"
+    # The window is made again once the OpenGL picture joins it.
+    sleep 2
+    window=$(window_named "Quillmark")
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "start: window ${WIDTH}x${HEIGHT}"
+    shot small
+
+    # F3: the default size.
+    xdotool key --window "$window" F3
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "F3: window ${WIDTH}x${HEIGHT}"
+    [ "$WIDTH" -eq 640 ] || fail "F3 gave a window $WIDTH wide"
+    shot default
+
+    # Alt+Enter: the whole screen, and back.
+    xdotool key --window "$window" alt+Return
+    sleep 1.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "Alt+Enter: window ${WIDTH}x${HEIGHT} at $X,$Y"
+    shot fullscreen
+    [ "$WIDTH" -eq 1024 ] && [ "$HEIGHT" -eq 768 ] || fail "full screen is ${WIDTH}x${HEIGHT}"
+    xdotool key alt+Return
+    sleep 2
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    shot windowed-again
+    [ "$WIDTH" -eq 640 ] || fail "leaving full screen gave a window $WIDTH wide"
+
+    # The ship (the only white object of the demo) goes left, and Ctrl+S saves it there.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ship_x() { # mean column of the white pixels below the title, in the window's picture
+        convert "$out/$1.png" -crop "640x360+$X+$((Y + 120))" +repage txt:- |
+            awk -F'[,:]' '/#FFFFFF/ { s += $1; n++ } END { print (n ? int(s / n) : -1) }'
+    }
+    xdotool keydown Left
+    sleep 1.5
+    xdotool keyup Left
+    xdotool key --window "$window" Pause
+    sleep 0.5
+    shot saved-picture
+    xdotool key --window "$window" ctrl+s
+    dialog=$(window_named "Save As")
+    [ -n "$dialog" ] || { shot no-save-dialog; fail "Ctrl+S opened no dialog"; }
+    sleep 0.5
+    shot save-dialog
+    choose_file slot.sav "$dialog" "Save As"
+    sleep 0.5
+    [ -s "$out/slot.sav" ] || fail "Ctrl+S wrote no state"
+    echo "Ctrl+S: $(stat -c %s "$out/slot.sav") bytes written"
+
+    # The ship goes right; Ctrl+L brings it back where it was saved.
+    xdotool key --window "$window" Pause
+    xdotool keydown Right
+    sleep 1.5
+    xdotool keyup Right
+    shot moved-on
+    xdotool key --window "$window" ctrl+l
+    dialog=$(window_named "^Open$")
+    [ -n "$dialog" ] || fail "Ctrl+L opened no dialog"
+    sleep 0.5
+    choose_file slot.sav "$dialog" "^Open$"
+    sleep 0.5
+    shot restored
+    saved_x=$(ship_x saved-picture)
+    moved_x=$(ship_x moved-on)
+    restored_x=$(ship_x restored)
+    echo "ship at x=$saved_x when saved, $moved_x before Ctrl+L, $restored_x after it"
+    [ "$saved_x" -ge 0 ] && [ "$moved_x" -gt $((saved_x + 100)) ] || fail "the ship did not move"
+    [ "$restored_x" -lt $((saved_x + 30)) ] && [ "$restored_x" -gt $((saved_x - 30)) ] ||
+        fail "Ctrl+L did not bring the saved machine back"
+
+    # F2: Set Player 1, then T for Up; Escape ends the sequence, Return is OK.
+    xdotool key --window "$window" F2
+    dialog=$(window_named "^Input$")
+    [ -n "$dialog" ] || fail "F2 opened no Input dialog"
+    sleep 0.5
+    # The focus starts on OK: Cancel, Rescan, (Auto when a map is loaded), Set Console,
+    # Set Player 1.
+    xdotool key Tab Tab Tab Tab space
+    sleep 0.5
+    shot capturing
+    # The dialog samples the keys every 50 ms: the new key is held for a moment.
+    xdotool keydown t
+    sleep 0.3
+    xdotool keyup t
+    sleep 0.3
+    xdotool key Escape
+    sleep 0.3
+    shot rebound
+    xdotool key Return
+    sleep 0.5
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    sleep 0.5
+    shot ship-before
+    mark=$(($(wc -l <"$out/trace.txt") + 1))
+    xdotool keydown t
+    sleep 1
+    xdotool keyup t
+    shot ship-after
+    pressed=$(p1_words "$mark" | awk '{ if (int($1) % 2 == 1) n++ } END { print n + 0 }')
+    echo "T held for a second: $pressed frames with player 1 Up"
+    [ "$pressed" -gt 20 ] || fail "the new key does not drive player 1's Up"
+    moved=$(differing "$out/ship-before.png" "$out/ship-after.png")
+    echo "the picture changed in $moved pixels"
+
+    xdotool key --window "$window" alt+F4
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    grep -q '^width=640$' "$out/Quillmark.ini" || fail "the settings do not keep 640x480"
+    grep -qi '^p1up=' "$out/Quillmark.ini" || fail "the new binding was not saved"
+    echo "settings: $(grep -i '^p1up=' "$out/Quillmark.ini")"
+    exit 0
+fi
+
+program=$1
+out=$2
+for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+rm -rf "$out"
+mkdir -p "$out"
+cp "$program" "$out/quillmark"
+cp -r "$(dirname "$program")/manual" "$out/manual" 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$out"
+status=$?
+[ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
+exit $status
