@@ -32,8 +32,9 @@ set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGE_VENDOR "Quillmark")
 set(CPACK_PACKAGE_CONTACT "Quillmark developers <quillmark@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Atari 7800 emulator with its sound and input libraries")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quillmark runs Atari 7800 cartridges (.a78, .bin) and cartridge descriptor files (.cdf)\n with picture, sound, controllers and save states. It ships the headless runner\n quillrun and the Wavelore, Hostmix and Padloom libraries.")
+set(CPACK_PACKAGE_DESCRIPTION "Quillmark runs Atari 7800 cartridges (.a78, .bin) and cartridge \
+descriptor files (.cdf) with picture, sound, controllers and save states. It ships the \
+headless runner quillrun, the Wavelore tools and the Wavelore, Hostmix and Padloom libraries.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.invalid/")
