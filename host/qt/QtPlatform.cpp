@@ -21,8 +21,24 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
 
 #include <functional>
+
+namespace {
+
+/// The items that carry a small picture in the menu, as the desktop's style draws them.
+QStyle::StandardPixmap itemIcon(int command) {
+    switch (command) {
+    case mCMD_OPEN: return QStyle::SP_DialogOpenButton;
+    case mCMD_INPUT: return QStyle::SP_ComputerIcon;
+    case mCMD_FULL_SCREEN: return QStyle::SP_TitleBarMaxButton;
+    case mCMD_CONTENTS: return QStyle::SP_DialogHelpButton;
+    default: return QStyle::SP_CustomBase;
+    }
+}
+
+} // namespace
 
 QtPlatform::QtPlatform()
     : commandDialogs(frontend, [this]() -> QWidget* { return window.data(); }) {}
@@ -87,7 +103,10 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         if (!item.popup) {
             auto* action = new QAction(window);
             action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
+            // Esc belongs to the main window alone: in a dialog it is the dialog's Cancel.
+            action->setShortcutContext(item.command == mCMD_LEAVE_FULL_SCREEN
+                                           ? Qt::WindowShortcut
+                                           : Qt::ApplicationShortcut);
             const int command = item.command;
             QObject::connect(action, &QAction::triggered, window,
                              [this, command] { frontend->commands->onCommand(command); });
@@ -107,6 +126,9 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
             window->addAction(action);
         }
         action->setCheckable(item.checkable);
+        if (const QStyle::StandardPixmap icon = itemIcon(item.command);
+            icon != QStyle::SP_CustomBase)
+            action->setIcon(window->style()->standardIcon(icon));
         const int command = item.command;
         QObject::connect(action, &QAction::triggered, window, [this, command, action] {
             action->setChecked(frontend->commands->isChecked(command));

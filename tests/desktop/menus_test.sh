@@ -38,8 +38,6 @@ if [ "${1:-}" = "--inside" ]; then
             sleep 0.3
         fi
     }
-    # The frames of the trace since a line number, with player 1's input word.
-    p1_words() { tail -n +"$1" "$out/trace.txt" | awk '$1 == "F" { print $5 }'; }
 
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     openbox >"$out/openbox.log" 2>&1 &
@@ -143,7 +141,13 @@ if [ "${1:-}" = "--inside" ]; then
     shot rebound
     xdotool key Return
     sleep 0.5
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    # The main window takes the keyboard back (asked again while the window manager is slow).
+    for _ in $(seq 20); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+        xdotool windowactivate "$window" 2>/dev/null
+        xdotool windowfocus "$window" 2>/dev/null
+        sleep 0.25
+    done
     sleep 0.5
     shot ship-before
     mark=$(($(wc -l <"$out/trace.txt") + 1))
@@ -151,9 +155,15 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     xdotool keyup t
     shot ship-after
-    pressed=$(p1_words "$mark" | awk '{ if (int($1) % 2 == 1) n++ } END { print n + 0 }')
-    echo "T held for a second: $pressed frames with player 1 Up"
-    [ "$pressed" -gt 20 ] || fail "the new key does not drive player 1's Up"
+    # The frames run while T (virtual key 84) was down, and those with player 1's Up.
+    counts=$(tail -n +"$mark" "$out/trace.txt" | awk '
+        $1 == "K" && $3 == 84 { down = $4 }
+        $1 == "F" && down { n++; if (int($5) % 2 == 1) up++ }
+        END { print n + 0, up + 0 }')
+    read -r held pressed <<<"$counts"
+    echo "T held for a second: $pressed of the $held frames run meanwhile had player 1 Up"
+    [ "$held" -gt 2 ] && [ "$pressed" -ge $((held - 1)) ] ||
+        fail "the new key does not drive player 1's Up"
     moved=$(differing "$out/ship-before.png" "$out/ship-after.png")
     echo "the picture changed in $moved pixels"
 
