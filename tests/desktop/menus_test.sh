@@ -30,6 +30,7 @@ if [ "${1:-}" = "--inside" ]; then
         xdotool key ctrl+a
         xdotool type --delay 80 "$1"
         sleep 0.3
+        shot "typed-$1"
         xdotool key Return
         sleep 0.5
         if xdotool getwindowname "$2" >/dev/null 2>&1 &&
@@ -96,7 +97,7 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 0.5
     shot save-dialog
     choose_file slot.sav "$dialog" "Save As"
-    sleep 0.5
+    for _ in $(seq 20); do [ -s "$out/slot.sav" ] && break; sleep 0.25; done
     [ -s "$out/slot.sav" ] || fail "Ctrl+S wrote no state"
     echo "Ctrl+S: $(stat -c %s "$out/slot.sav") bytes written"
 
@@ -188,7 +189,9 @@ rm -rf "$out"
 mkdir -p "$out"
 cp "$program" "$out/quillmark"
 cp -r "$(dirname "$program")/manual" "$out/manual" 2>/dev/null || true
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$out"
+# Keys do not repeat: on a busy machine a release may come late, and a repeated letter would
+# end up in a file dialog.
+xvfb-run -a -s "-screen 0 1024x768x24 -ardelay 10000" "$0" --inside "$out"
 status=$?
 [ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
 exit $status
