@@ -11,33 +11,28 @@ if [ "${1:-}" = "--inside" ]; then
     fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
     differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
     shot() { import -window root "$out/$1.png"; }
-    # A visible window whose title matches, within a few seconds.
-    # (xdotool gives up when a window vanishes while it looks, so it is asked again.)
-    window_named() {
-        local found
-        for _ in $(seq 40); do
-            found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-            if [ -n "$found" ] && xdotool getwindowname "$found" >/dev/null 2>&1; then
-                echo "$found"
-                return
-            fi
-            sleep 0.5
-        done
-    }
-    # Types a path into the file dialog that has the focus and accepts it. The name field may
-    # already hold a stray letter, and its completer may take the first Return.
-    choose_file() {
-        xdotool key ctrl+a
-        xdotool type --delay 80 "$1"
-        sleep 0.3
-        shot "typed-$1"
-        xdotool key Return
-        sleep 0.5
-        if xdotool getwindowname "$2" >/dev/null 2>&1 &&
-            xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
-            xdotool key Return
+    . "$(dirname "$0")/find_window.sh"
+    # Types a path into the file dialog that has the focus and accepts it, until the dialog
+    # closes: the name field may already hold a stray letter, its completer may take the first
+    # Return, and the completer's list popping up on a busy machine may swallow a letter.
+    choose_file() { # name, dialog window, dialog title
+        for attempt in 1 2 3; do
+            xdotool key ctrl+a
+            xdotool type --delay 80 "$1"
             sleep 0.3
-        fi
+            shot "typed-$1-$attempt"
+            xdotool key Return
+            sleep 0.5
+            if xdotool getwindowname "$2" >/dev/null 2>&1 &&
+                xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
+                xdotool key Return
+                sleep 0.5
+            fi
+            xdotool getwindowname "$2" >/dev/null 2>&1 &&
+                xdotool search --onlyvisible --name "$3" >/dev/null 2>&1 || return 0
+            echo "the $3 dialog is still open after typing $1 (attempt $attempt)"
+        done
+        return 1
     }
 
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -56,14 +51,18 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "start: window ${WIDTH}x${HEIGHT}"
+    # The settings asked for a 320x240 picture: the rest of the height is the menu bar.
+    [ "$WIDTH" -eq 320 ] || fail "the window starts $WIDTH wide, not 320"
+    menu_bar=$((HEIGHT - 240))
     shot small
 
     # F3: the default size.
     xdotool key --window "$window" F3
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo "F3: window ${WIDTH}x${HEIGHT}"
-    [ "$WIDTH" -eq 640 ] || fail "F3 gave a window $WIDTH wide"
+    echo "F3: window ${WIDTH}x${HEIGHT}, picture ${WIDTH}x$((HEIGHT - menu_bar))"
+    [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq $((480 + menu_bar)) ] ||
+        fail "F3 gave a picture of ${WIDTH}x$((HEIGHT - menu_bar))"
     shot default
 
     # Alt+Enter: the whole screen, and back.
@@ -96,7 +95,7 @@ if [ "${1:-}" = "--inside" ]; then
     [ -n "$dialog" ] || { shot no-save-dialog; fail "Ctrl+S opened no dialog"; }
     sleep 0.5
     shot save-dialog
-    choose_file slot.sav "$dialog" "Save As"
+    choose_file slot.sav "$dialog" "Save As" || fail "the Save As dialog did not take the name"
     for _ in $(seq 20); do [ -s "$out/slot.sav" ] && break; sleep 0.25; done
     [ -s "$out/slot.sav" ] || fail "Ctrl+S wrote no state"
     echo "Ctrl+S: $(stat -c %s "$out/slot.sav") bytes written"
@@ -111,7 +110,7 @@ if [ "${1:-}" = "--inside" ]; then
     dialog=$(window_named "^Open$")
     [ -n "$dialog" ] || fail "Ctrl+L opened no dialog"
     sleep 0.5
-    choose_file slot.sav "$dialog" "^Open$"
+    choose_file slot.sav "$dialog" "^Open$" || fail "the Open dialog did not take the name"
     sleep 0.5
     shot restored
     saved_x=$(ship_x saved-picture)
