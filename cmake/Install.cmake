@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 set_target_properties(quillrun wlpack wlrender PROPERTIES
     INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS quillrun wlpack wlrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The libraries carry a soname so that the package records them and programs built against
+# them keep working across compatible updates.
+set_target_properties(wavelore hostmix padloom PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 install(TARGETS wavelore hostmix padloom LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 set_target_properties(hostmix padloom PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(FILES wavelore/wavelore.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavelore)
@@ -13,6 +17,8 @@ install(FILES hostmix/hostmix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostmix)
 install(FILES padloom/Padloom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/padloom)
 install(FILES ${CMAKE_BINARY_DIR}/demos/demo.a78
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/demos)
+# The default controller maps, read when the user's settings folder has none of its own.
+install(FILES ${PADLOOM_AUTOMAP} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark)
 # The manual goes beside the data rather than under doc/, which minimal systems leave out.
 install(DIRECTORY docs/manual/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/manual)
 

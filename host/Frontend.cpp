@@ -144,7 +144,11 @@ void Frontend::applySettings() {
         inputLibrary->setKey(i, mINPUT_DEFAULT_KEYS[i]);
     }
     inputLibrary->loadHistory(settings->getJdlPath().c_str());
-    inputLibrary->autoLoad(settings->getJoyPath().c_str());
+    // The user's automatic mappings, else the default ones that ship with the program (an
+    // installed program keeps its settings elsewhere than its own files).
+    std::string joyPath = settings->getJoyPath();
+    if (!readable(joyPath)) joyPath = programDataFile(moduleFolder, "Quillmark.joy");
+    inputLibrary->autoLoad(joyPath.c_str());
     inputLibrary->autoSet();
     inputLibrary->loadMap(settings->getIniPath().c_str());
 

@@ -27,13 +27,6 @@ constexpr FileFilter_s mBIN_FILTERS[] = {mBIN_FILES, mALL_FILES};
 constexpr FileFilter_s mSAV_FILTERS[] = {mSAV_FILES, mALL_FILES};
 constexpr FileFilter_s mANY_FILTERS[] = {mALL_FILES};
 
-bool readable(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 } // namespace
 
 FilterList_s fileFilters(int kind) {
@@ -58,11 +51,7 @@ std::string playtimeText(double seconds) {
 }
 
 std::string findManual(const std::string& programFolder) {
-    for (const char* place : {"manual/index.html", "../share/quillmark/manual/index.html"}) {
-        const std::string path = programFolder + place;
-        if (readable(path)) return path;
-    }
-    return "";
+    return programDataFile(programFolder, "manual/index.html");
 }
 
 MenuCommands::MenuCommands(Frontend& owner) : frontend(owner) {

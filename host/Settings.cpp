@@ -75,6 +75,17 @@ std::string settingsFolder(const std::string& programFolder) {
     return makeFolders(folder) ? folder : programFolder;
 }
 
+std::string programDataFile(const std::string& programFolder, const std::string& name) {
+    for (const char* place : {"", "../share/quillmark/"}) {
+        const std::string path = programFolder + place + name;
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            std::fclose(file);
+            return path;
+        }
+    }
+    return "";
+}
+
 Settings::Settings(const std::string& folder)
     : iniPath(beside(folder, "Quillmark.ini")), joyPath(beside(folder, "Quillmark.joy")),
       jdlPath(beside(folder, "Quillmark.jdl")) {}

@@ -85,6 +85,11 @@ bool readYesNo(std::string_view value, bool fallback);
 /// Both end with a separator.
 std::string settingsFolder(const std::string& programFolder);
 
+/// A file that ships with the program, by its name below the data folder ("Quillmark.joy",
+/// "manual/index.html"): beside the program in a build tree or a portable install, else in
+/// ../share/quillmark/ where the package puts it; empty when neither can be read.
+std::string programDataFile(const std::string& programFolder, const std::string& name);
+
 class Settings {
 public:
     explicit Settings(const std::string& folder);

@@ -158,4 +158,16 @@ TEST(Settings, FilesLiveBesideTheProgramOnlyWhenThatFolderIsWritable) {
         unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(Settings, ShippedFilesAreFoundBesideTheProgramOrInTheInstalledDataFolder) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp.path / "bin");
+    std::filesystem::create_directories(temp.path / "share/quillmark");
+    const std::string bin = temp.file("bin") + "/";
+    EXPECT_EQ(programDataFile(bin, "Quillmark.joy"), "");
+    temp.write("share/quillmark/Quillmark.joy", "installed");
+    EXPECT_EQ(programDataFile(bin, "Quillmark.joy"), bin + "../share/quillmark/Quillmark.joy");
+    temp.write("bin/Quillmark.joy", "portable");
+    EXPECT_EQ(programDataFile(bin, "Quillmark.joy"), bin + "Quillmark.joy");
+}
+
 } // namespace
