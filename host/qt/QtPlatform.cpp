@@ -103,10 +103,8 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         if (!item.popup) {
             auto* action = new QAction(window);
             action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
-            // Esc belongs to the main window alone: in a dialog it is the dialog's Cancel.
-            action->setShortcutContext(item.command == mCMD_LEAVE_FULL_SCREEN
-                                           ? Qt::WindowShortcut
-                                           : Qt::ApplicationShortcut);
+            // The main window's alone: in a dialog Esc is the dialog's Cancel.
+            action->setShortcutContext(Qt::WindowShortcut);
             const int command = item.command;
             QObject::connect(action, &QAction::triggered, window,
                              [this, command] { frontend->commands->onCommand(command); });
@@ -120,8 +118,16 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         }
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         if (item.keys) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
+            const QKeySequence keys(QString::fromLatin1(item.keys));
+            action->setShortcut(keys);
+            // The main window's keys: a dialog keeps its own (Tab moves between its controls).
+            action->setShortcutContext(Qt::WindowShortcut);
+            // The menu names the main keyboard's Return key "Enter", as the key is labelled.
+            QString shown = keys.toString(QKeySequence::NativeText);
+            if (shown.endsWith(QLatin1String("Return"))) {
+                shown.replace(QLatin1String("Return"), QLatin1String("Enter"));
+                action->setText(action->text() + u'\t' + shown);
+            }
             // The window carries it too: a hidden menu bar (full screen) silences its keys.
             window->addAction(action);
         }
