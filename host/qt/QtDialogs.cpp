@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -70,8 +71,23 @@ bool QtDialogs::saveFile(const FileFilter_s* filters, unsigned count, const char
 }
 
 bool QtDialogs::showHelp(const std::string& path) {
-    if (!QFileInfo::exists(QString::fromStdString(path))) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file)) return false;
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
+    // No browser on this system: the manual in a window of the program's own, which closes
+    // with the main window.
+    if (help.isNull()) {
+        help = new QTextBrowser(window());
+        help->setWindowFlag(Qt::Window);
+        help->setWindowTitle("Quillmark Help");
+        help->setOpenExternalLinks(true);
+        help->resize(760, 600);
+    }
+    help->setSource(QUrl::fromLocalFile(file));
+    help->show();
+    help->raise();
+    help->activateWindow();
+    return true;
 }
 
 void QtDialogs::showAbout(const std::string& playtime, const std::string& graphics) {

@@ -1,11 +1,13 @@
 // The menu commands' dialogs in Qt: file choosers with the commands' filter lists, the help
-// viewer (the user's browser), the About box, the colour dialog and the input library's lists.
+// viewer (the user's browser, else a help window of the program's own), the About box, the colour
+// dialog and the input library's lists.
 #pragma once
 
 #include "host/CommandDialogs.h"
 #include "host/qt/ColorDialog.h"
 
 #include <QPointer>
+#include <QTextBrowser>
 
 class Frontend;
 class QWidget;
@@ -25,9 +27,12 @@ public:
     int showPadList(PadList_e list) override;
 
     ColorDialog* colorDialog() const { return colour; }
+    /// The program's own help window, once the manual was shown in it.
+    QTextBrowser* helpWindow() const { return help; }
 
 private:
     Frontend*& frontend;
     std::function<QWidget*()> window;
     QPointer<ColorDialog> colour;
+    QPointer<QTextBrowser> help;
 };

@@ -3,6 +3,7 @@
 #include "host/InputActions.h"
 #include "host/qt/ColorDialog.h"
 #include "host/qt/InputDialog.h"
+#include "host/qt/QtDialogs.h"
 #include "padloom/qt/PadListDialog.h"
 #include "video/Display.h"
 
@@ -14,6 +15,11 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTreeWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +188,33 @@ TEST_F(InputDialogTest, TheButtonAssignmentsList) {
     EXPECT_EQ(dialog.list()->columnWidth(4), 0);
     EXPECT_EQ(dialog.list()->item(2, 1)->text(), "pause");
     EXPECT_EQ(dialog.list()->item(2, 5)->text(), "Q");
+}
+
+// The offscreen platform has no browser, as a system without one: the manual opens in the
+// program's own window, and a missing manual is reported as such.
+TEST(HelpWindow, WithoutABrowserTheManualOpensInTheProgramsOwnWindow) {
+    Frontend* noFrontend = nullptr;
+    QWidget mainWindow;
+    QtDialogs dialogs(noFrontend, [&] { return &mainWindow; });
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quillmark-help-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string manual = (folder / "index.html").string();
+    EXPECT_FALSE(dialogs.showHelp(manual));
+    EXPECT_EQ(dialogs.helpWindow(), nullptr);
+
+    std::ofstream(manual) << "<html><body><h1>Getting started</h1></body></html>";
+    ASSERT_TRUE(dialogs.showHelp(manual));
+    QTextBrowser* help = dialogs.helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_TRUE(help->toPlainText().contains("Getting started"));
+    help->close();
+    ASSERT_TRUE(dialogs.showHelp(manual)); // F1 again shows the same window
+    EXPECT_EQ(dialogs.helpWindow(), help);
+    EXPECT_TRUE(help->isVisible());
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
