@@ -31,6 +31,8 @@ QGroupBox* actionGroup(const char* title, unsigned first, unsigned last, QLabel*
         bindings[i]->setFrameShape(QFrame::StyledPanel);
         grid->addWidget(bindings[i], static_cast<int>(i - first), 1);
     }
+    // Rows as tall as their text: a group taller than its rows keeps the room below them.
+    grid->setRowStretch(static_cast<int>(last - first + 1), 1);
     return group;
 }
 

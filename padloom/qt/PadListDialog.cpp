@@ -14,6 +14,9 @@ PadListDialog::PadListDialog(const PadTable_s& table, QWidget* parent) : QDialog
     rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows->setSelectionBehavior(QAbstractItemView::SelectRows);
     rows->verticalHeader()->hide();
+    // Report rows: one line of text each, as a list view shows them.
+    rows->verticalHeader()->setDefaultSectionSize(rows->fontMetrics().height() + 6);
+    rows->setShowGrid(false);
     rows->horizontalHeader()->setSectionsClickable(false);
     rows->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
     rows->horizontalHeader()->setMinimumSectionSize(0);
