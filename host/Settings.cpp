@@ -63,7 +63,15 @@ bool readYesNo(std::string_view value, bool fallback) {
 }
 
 std::string settingsFolder(const std::string& programFolder) {
-    if (!programFolder.empty() && canCreateFileIn(programFolder)) return programFolder;
+    // An installed program (its data folder at ../share/quillmark) keeps settings per user,
+    // even when an administrator's run could write beside it; a writable folder of the
+    // program's own is a portable install.
+    struct stat data {};
+    const bool installed = !programFolder.empty() &&
+                           stat((programFolder + "../share/quillmark").c_str(), &data) == 0 &&
+                           S_ISDIR(data.st_mode);
+    if (!installed && !programFolder.empty() && canCreateFileIn(programFolder))
+        return programFolder;
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         folder = xdg;

@@ -80,8 +80,9 @@ struct SavedSettings_s {
 /// only by "y" (either case); anything else keeps the default.
 bool readYesNo(std::string_view value, bool fallback);
 
-/// Where the settings files live: `programFolder` when it is writable (a portable
-/// install), else $XDG_CONFIG_HOME/quillmark (or ~/.config/quillmark), created on demand.
+/// Where the settings files live: `programFolder` when it is writable and not an installed
+/// program's (one with ../share/quillmark beside it), i.e. a portable install or a build
+/// tree; else $XDG_CONFIG_HOME/quillmark (or ~/.config/quillmark), created on demand.
 /// Both end with a separator.
 std::string settingsFolder(const std::string& programFolder);
 
