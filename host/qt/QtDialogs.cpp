@@ -82,6 +82,7 @@ bool QtDialogs::showHelp(const std::string& path) {
         help->setWindowTitle("Quillmark Help");
         help->setOpenExternalLinks(true);
         help->resize(760, 600);
+        if (QWidget* main = window()) help->move(main->frameGeometry().topLeft() + QPoint(32, 32));
     }
     help->setSource(QUrl::fromLocalFile(file));
     help->show();
