@@ -1,5 +1,7 @@
 #include "cart/BoardImage.h"
 
+#include "common/Memory.h"
+
 #include <cstring>
 
 void copyHeaderTitle(char* name, const u8* header) {
@@ -22,4 +24,14 @@ long measureImage(std::FILE* file) {
 bool readImage(std::FILE* file, u8* buffer, std::size_t count) {
     if (count == 0) return true;
     return file != nullptr && std::fread(buffer, 1, count, file) == count;
+}
+
+bool loadMirroredImage(std::FILE* file, u8* memory, u32 capacity) {
+    if (file == nullptr || memory == nullptr) return false;
+    std::memset(memory, 0xFF, capacity);
+    std::rewind(file);
+    const std::size_t size = std::fread(memory, 1, capacity, file);
+    if (size == 0) return false;
+    mirrorImage(memory, size, capacity);
+    return true;
 }

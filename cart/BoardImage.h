@@ -27,3 +27,8 @@ long measureImage(std::FILE* file);
 
 /// Reads exactly `count` bytes; false on a short read.
 bool readImage(std::FILE* file, u8* buffer, std::size_t count);
+
+/// Rewinds `file` and reads up to `capacity` bytes into `memory`, which is first filled with
+/// 0xFF; a shorter image is then repeated over the whole capacity (mirrorImage). False when
+/// nothing could be read.
+bool loadMirroredImage(std::FILE* file, u8* memory, u32 capacity);

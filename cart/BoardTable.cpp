@@ -5,6 +5,8 @@
 #include "cart/CartBoardAbsolute.h"
 #include "cart/CartBoardActivision.h"
 #include "cart/CartBoardEmpty.h"
+#include "cart/CartBoardGalleon.h"
+#include "cart/CartBoardLattice.h"
 #include "cart/CartBoardSuper.h"
 
 #include <cstring>
@@ -12,8 +14,8 @@
 
 namespace {
 
-template <typename Board> std::unique_ptr<CartBoard> make() {
-    return std::unique_ptr<CartBoard>(new (std::nothrow) Board);
+template <typename Board, auto... args> std::unique_ptr<CartBoard> make() {
+    return std::unique_ptr<CartBoard>(new (std::nothrow) Board(args...));
 }
 
 constexpr BoardEntry_s mBOARDS[] = {
@@ -22,6 +24,10 @@ constexpr BoardEntry_s mBOARDS[] = {
     {"32K", make<CartBoard32K>},
     {"48K", make<CartBoard48K>},
     {"SUPER", make<CartBoardSuper>},
+    {"GALLEON", make<CartBoardGalleon, false>},
+    {"GALLEY", make<CartBoardGalleon, false>},
+    {"GALLERY", make<CartBoardGalleon, true>},
+    {"LATTICE", make<CartBoardLattice>},
     {"ABSOLUTE", make<CartBoardAbsolute>},
     {"ACTIVISION", make<CartBoardActivision>},
 };

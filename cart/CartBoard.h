@@ -11,6 +11,7 @@
 #include "common/SallyFwd.h"
 #include "common/Types.h"
 
+#include <cstddef>
 #include <cstdio>
 
 class Maria;
@@ -64,6 +65,14 @@ public:
 
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }
+    /// Sizes in bytes of the banks that getSoundBanks hands out; 0 when it hands out none.
+    std::size_t getSampleBankSize() const { return sampleBankSize; }
+    std::size_t getInstrumentBankSize() const { return instrumentBankSize; }
+    /// The storage image that `unload` could not write back (a player's saved data, which the
+    /// user must be told about), or null when every write-back succeeded.
+    const char* getWriteBackFailure() const {
+        return writeBackFailure[0] != '\0' ? writeBackFailure : nullptr;
+    }
     /// Gives the board the processor (for interrupts) and the graphics chip.
     void connect(Sally* processor, Maria* graphics) {
         sally = processor;
@@ -131,6 +140,10 @@ protected:
     char name[256] = {};
     /// A board that can carry a POKEY points this at its CartPokey member at construction.
     CartPokey* cartPokey = nullptr;
+    std::size_t sampleBankSize = 0;
+    std::size_t instrumentBankSize = 0;
+    /// Set by `unload` to the path of the first image it could not write back.
+    char writeBackFailure[256] = {};
     /// Set by boards whose `clock` only feeds their POKEY (see hasDeferrableClock).
     bool deferrableClock = false;
 

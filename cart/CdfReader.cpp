@@ -3,7 +3,9 @@
 #include "cart/BoardImage.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -50,7 +52,51 @@ bool staysInFolder(const char* folder, const char* name) {
     }
 }
 
+std::string& storageFolder() {
+    static std::string folder;
+    return folder;
+}
+
+/// Opens a storage image for reading and writing, creating it empty when it does not exist.
+std::FILE* openStorage(const char* path) {
+    std::FILE* existing = std::fopen(path, "rb");
+    if (existing == nullptr) existing = std::fopen(path, "wb");
+    if (existing != nullptr) std::fclose(existing);
+    return std::fopen(path, "rb+");
+}
+
+/// The storage folder's stand-in for `path`: its file name, marked with a hash of the whole
+/// path so that cartridges in different folders keep different images. Empty when there is
+/// no storage folder or the name would be too long.
+std::string storageStandIn(const char* path) {
+    if (storageFolder().empty()) return "";
+    u64 hash = 0xCBF29CE484222325ull; // FNV-1a
+    for (const char* c = path; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<u8>(*c)) * 0x100000001B3ull;
+    const char* slash = std::strrchr(path, '/');
+    char mark[24];
+    std::snprintf(mark, sizeof mark, "%016llx-", static_cast<unsigned long long>(hash));
+    std::string standIn = storageFolder() + mark + (slash != nullptr ? slash + 1 : path);
+    return standIn.size() < mCDF_LINE_SIZE ? standIn : "";
+}
+
+/// Seeds a new stand-in with the read-only image beside the descriptor, when there is one.
+void seedStandIn(const char* original, const std::string& standIn) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(standIn).parent_path(), error);
+    if (std::filesystem::exists(standIn, error) || !std::filesystem::exists(original, error))
+        return;
+    std::filesystem::copy_file(original, standIn, error);
+    std::filesystem::permissions(
+        standIn, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::add, error);
+}
+
 } // namespace
+
+void cdfSetStorageFolder(const char* folder) {
+    storageFolder() = folder != nullptr ? folder : "";
+}
 
 char* cdfNextToken(std::FILE* cdf, char buffer[mCDF_LINE_SIZE]) {
     if (buffer == nullptr || !readLine(cdf, buffer)) return nullptr;
@@ -72,7 +118,15 @@ int cdfMatchKeyword(std::FILE* cdf, const char* const* table, u32 count, u32* in
 }
 
 bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode) {
-    if (folder == nullptr || cdf == nullptr || file == nullptr || mode == nullptr) return false;
+    char path[mCDF_LINE_SIZE];
+    return cdfOpenReference(folder, cdf, file, mode, path);
+}
+
+bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode,
+                      char* path) {
+    if (folder == nullptr || cdf == nullptr || file == nullptr || mode == nullptr ||
+        path == nullptr)
+        return false;
     char buffer[mCDF_LINE_SIZE];
     const char* name = nextNonBlank(cdf, buffer);
     if (name == nullptr) return false;
@@ -80,15 +134,20 @@ bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, cons
     const std::size_t nameLength = std::strlen(name);
     if (folderLength + nameLength + 1 > mCDF_LINE_SIZE) return false;
     if (!staysInFolder(folder, name)) return false;
-    char path[mCDF_LINE_SIZE];
     std::memcpy(path, folder, folderLength);
     for (std::size_t i = 0; i <= nameLength; ++i)
         path[folderLength + i] = name[i] == '\\' ? '/' : name[i];
     if (std::strcmp(mode, "rb+") == 0) {
-        // A storage image that does not exist yet starts out empty.
-        std::FILE* existing = std::fopen(path, "rb");
-        if (existing == nullptr) existing = std::fopen(path, "wb");
-        if (existing != nullptr) std::fclose(existing);
+        // A storage image that does not exist yet starts out empty. One that cannot be
+        // written beside the descriptor lives in the storage folder.
+        *file = openStorage(path);
+        if (*file != nullptr) return true;
+        const std::string standIn = storageStandIn(path);
+        if (standIn.empty()) return false;
+        seedStandIn(path, standIn);
+        *file = openStorage(standIn.c_str());
+        if (*file != nullptr) std::memcpy(path, standIn.c_str(), standIn.size() + 1);
+        return *file != nullptr;
     }
     *file = std::fopen(path, mode);
     return *file != nullptr;

@@ -26,9 +26,21 @@ int cdfMatchKeyword(std::FILE* cdf, const char* const* table, u32 count, u32* in
 /// Skips blank lines and opens the file that the next line names, relative to `folder`
 /// (which ends in a separator). "\\" in the name separates folders as "/" does. A name that
 /// climbs out of the folder ("..") is refused, as is a folder + name of more than 255
-/// characters. With `mode` "rb+" a file that does not exist yet is first created empty. The
-/// caller closes the file.
+/// characters. With `mode` "rb+" a file that does not exist yet is first created empty; when
+/// the descriptor's folder cannot hold it, the image lives in the storage folder instead (see
+/// cdfSetStorageFolder), starting as a copy of a read-only image beside the descriptor if
+/// there is one. The caller closes the file.
 bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode);
+
+/// Where cdfOpenReference keeps a storage image ("rb+") that cannot be written beside the
+/// descriptor (a cartridge in a read-only folder, such as an installed demo): a folder ending
+/// in a separator, created when first needed. Empty (the default) keeps no such images.
+void cdfSetStorageFolder(const char* folder);
+
+/// As cdfOpenReference, and stores the path it opened (folder + name, with "/" for "\\") in
+/// `path`, which holds mCDF_LINE_SIZE characters.
+bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode,
+                      char* path);
 
 /// Loads the file that the next line names (see cdfOpenReference): its whole length, cut to
 /// `limit` when `limit` is not 0. An empty file or a short read fails. When `*buffer` is null

@@ -74,11 +74,12 @@ void Console::registerAudio() {
 }
 
 std::size_t Console::getSampleBankSize() const {
-    return sampleBank == mEMPTY_SAMPLE_BANK ? sizeof mEMPTY_SAMPLE_BANK : 0;
+    return sampleBank == mEMPTY_SAMPLE_BANK ? sizeof mEMPTY_SAMPLE_BANK : boardSampleBankSize;
 }
 
 std::size_t Console::getInstrumentBankSize() const {
-    return instrumentBank == mEMPTY_INSTRUMENT_BANK ? sizeof mEMPTY_INSTRUMENT_BANK : 0;
+    return instrumentBank == mEMPTY_INSTRUMENT_BANK ? sizeof mEMPTY_INSTRUMENT_BANK
+                                                    : boardInstrumentBankSize;
 }
 
 void Console::setRegion(u8 p) {
@@ -312,10 +313,15 @@ void Console::emptyConsole() {
     if (bus->hasCart()) {
         bus->detachCart();
         board->unload();
+        if (const char* failed = board->getWriteBackFailure()) {
+            std::strncpy(writeBackFailure, failed, sizeof writeBackFailure - 1);
+            writeBackFailure[sizeof writeBackFailure - 1] = '\0';
+        }
         board.reset();
     }
     sampleBank = mEMPTY_SAMPLE_BANK;
     instrumentBank = mEMPTY_INSTRUMENT_BANK;
+    boardSampleBankSize = boardInstrumentBankSize = 0;
 }
 
 void Console::closeCart() {
@@ -331,6 +337,8 @@ bool Console::insertBoard(std::unique_ptr<CartBoard> newBoard, bool connectChips
         if (connectChips) {
             board->connect(sally.get(), maria.get());
             board->getSoundBanks(&sampleBank, &instrumentBank);
+            boardSampleBankSize = board->getSampleBankSize();
+            boardInstrumentBankSize = board->getInstrumentBankSize();
             audioBoard.store(board.get(), std::memory_order_release);
         }
         loaded = true;

@@ -89,9 +89,17 @@ public:
 
     const u8* getSampleBank() const { return sampleBank; }
     const u8* getInstrumentBank() const { return instrumentBank; }
-    /// Sizes of the banks when known (the built-in empty banks); 0 when a board supplied them.
+    /// Sizes of the banks in bytes; 0 when not known.
     std::size_t getSampleBankSize() const;
     std::size_t getInstrumentBankSize() const;
+
+    /// The storage image (a cartridge's serial EEPROM) that could not be written back when a
+    /// cartridge was last removed, or null. The previous image was kept; the user should be
+    /// told, since the player's newer data is lost.
+    const char* getWriteBackFailure() const {
+        return writeBackFailure[0] != '\0' ? writeBackFailure : nullptr;
+    }
+    void clearWriteBackFailure() { writeBackFailure[0] = '\0'; }
 
     u32 getFrameCount() const { return frameCount; }
     u32 getLineCount() const { return lineCount; }
@@ -149,6 +157,9 @@ private:
     std::unique_ptr<u8[]> frameBuffer;
     const u8* sampleBank;
     const u8* instrumentBank;
+    std::size_t boardSampleBankSize = 0;
+    std::size_t boardInstrumentBankSize = 0;
+    char writeBackFailure[256] = {};
 
     /// The board the render callback mixes: set by a connected insertion, cleared under the
     /// sound lock before the board is removed.

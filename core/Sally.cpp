@@ -4,3 +4,7 @@
 #include "core/Bus.h"
 
 template class SallyCore<Bus>;
+
+void raiseSallyIrq(Sally* sally) {
+    if (sally != nullptr) sally->setIrq();
+}

@@ -1,5 +1,6 @@
 #include "host/CartLoader.h"
 
+#include "cart/CdfReader.h"
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
 #include "host/Messages.h"
@@ -7,6 +8,7 @@
 #include "media/ImageLoader.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -23,6 +25,16 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
         if (x != b[i]) return false;
     }
     return true;
+}
+
+/// Where the storage images of cartridges in read-only folders go: the user's data folder.
+std::string userStorageFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return std::string(data) + "/quillmark/storage/";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/share/quillmark/storage/";
+    return "";
 }
 
 } // namespace
@@ -53,6 +65,7 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
     case FileType_e::None: return mMSG_LOAD_TARGET;
     case FileType_e::Cdf: {
         folder = folderOf(path);
+        cdfSetStorageFolder(userStorageFolder().c_str());
         FilePtr file(std::fopen(path.c_str(), "r"));
         return file && loadCdf(console, descriptorFolder(path).c_str(), file.get()) ? 0
                                                                                     : mMSG_LOAD_CDF;

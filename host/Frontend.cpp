@@ -51,6 +51,15 @@ Frontend::~Frontend() {
     sound.close();
 }
 
+void Frontend::reportWriteBack(bool owned) {
+    if (!console) return;
+    if (const char* failed = console->getWriteBackFailure()) {
+        const std::string path = failed;
+        console->clearWriteBackFailure();
+        platform.showMessageDetail(mMSG_SAVE_STORAGE, path, owned);
+    }
+}
+
 bool Frontend::fail(int message, bool owned) {
     platform.showMessage(message, owned);
     return false;
@@ -332,6 +341,7 @@ int Frontend::shutdown(bool afterLoop) {
     if (inputLibrary) inputLibrary->close();
     inputLibrary.reset();
     if (console) console->closeCart();
+    reportWriteBack(false); // the window is gone by now
     console.reset();
     frameBufferView = nullptr;
     settings.reset();

@@ -57,6 +57,9 @@ public:
     bool screenSaverAllowed() const;
     /// The frame-step request arrived: it runs one frame while paused.
     void onFrameStep();
+    /// After a cartridge was removed: tells the user about a storage image (a serial EEPROM's
+    /// saved data) that could not be written back (message 20 and the image's path).
+    void reportWriteBack(bool owned = true);
 
     /// Sets a measuring log: one line per presented frame and per key event, with
     /// steady-clock nanoseconds.

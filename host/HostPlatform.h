@@ -30,6 +30,8 @@ public:
     virtual bool pumpEvents(bool wait) = 0;
     /// Shows message `id`, owned by the main window when `owned`.
     virtual void showMessage(int id, bool owned) = 0;
+    /// Shows message `id` followed by a line of detail (such as a file's path).
+    virtual void showMessageDetail(int id, const std::string& detail, bool owned) = 0;
     /// Asks message `id` as a Yes/No question titled "Warning".
     virtual bool askYesNo(int id) = 0;
     /// Refreshes the window title and the menus' enable and check states.

@@ -110,6 +110,7 @@ bool MenuCommands::openTarget(const std::string& path, bool report) {
             addRecent(path);
         }
     }
+    frontend.reportWriteBack(); // the cartridge it replaced
     if (failure) {
         if (report) frontend.platform.showMessage(failure, true);
         return false;
@@ -123,12 +124,15 @@ bool MenuCommands::openDemo() {
     hm_stopAll();
     hm_resume();
     frontend.sound.close();
+    bool loaded = false;
     {
         Lock lock(frontend.emulationMutex);
         frontend.paused = false;
-        if (!loadDemoCartridge(*frontend.console)) return false;
-        currentFile.clear();
+        loaded = loadDemoCartridge(*frontend.console);
+        if (loaded) currentFile.clear();
     }
+    frontend.reportWriteBack(); // the cartridge it replaced
+    if (!loaded) return false;
     if (!frontend.sound.start(*frontend.console, frontend.platform.mainWindow()))
         frontend.platform.showMessage(mMSG_SOUND_INIT, true);
     return true;
@@ -249,6 +253,7 @@ bool MenuCommands::onCommand(int id) {
             console.closeCart();
             frontend.paused = false;
         }
+        frontend.reportWriteBack();
         currentFile.clear();
         break;
     case mCMD_HARD_RESET:

@@ -29,6 +29,9 @@ const char* messageText(int id) {
         return "This action will power cycle the console.\nDo you want to continue?";
     case mMSG_CONFIRM_CLEAR:
         return "This action will erase your cartridge history.\nDo you want to continue?";
+    case mMSG_SAVE_STORAGE:
+        return "Unable to save the cartridge's EEPROM image. The previous image was kept; the "
+               "changes made in this session are lost:";
     default: return "";
     }
 }

@@ -21,6 +21,7 @@ enum Message_e : int {
     mMSG_RENDER_ACCELERATED = 17,
     mMSG_CONFIRM_RESET = 18,
     mMSG_CONFIRM_CLEAR = 19,
+    mMSG_SAVE_STORAGE = 20,
 };
 
 /// The text of a message; an empty text for a number without one.

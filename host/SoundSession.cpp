@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "hostmix/hostmix.h"
+#include "sound/MusicHost.h"
 #include "sound/SoundHost.h"
 
 namespace {
@@ -14,16 +15,30 @@ constexpr SoundHost_s mHOSTMIX = {
         hm_resume();
     },
 };
+
+// The music that the LATTICE and GALLEON boards' sound commands start, stop and attenuate.
+constexpr MusicHost_s mHOSTMIX_MUSIC = {
+    [](const u8* song, std::size_t size) { hm_playMusicSized(song, size); },
+    [] { hm_stopMusic(); },
+    [] { hm_stopAll(); },
+    [] { hm_pause(); },
+    [] { hm_resume(); },
+    [](signed char level) { hm_attenMusic(level); },
+};
 } // namespace
 
 SoundSession::~SoundSession() {
     close();
-    if (hostInstalled) setSoundHost(nullptr);
+    if (hostInstalled) {
+        setSoundHost(nullptr);
+        setMusicHost(nullptr);
+    }
 }
 
 bool SoundSession::start(Console& console, void* window) {
     if (!hostInstalled) {
         setSoundHost(&mHOSTMIX);
+        setMusicHost(&mHOSTMIX_MUSIC);
         hostInstalled = true;
     }
     const std::size_t samplesSize = console.getSampleBankSize();

@@ -1,6 +1,7 @@
 // The sound output for one cartridge: Hostmix started with the console's sample and
-// instrument banks, the console's lock and render registration pointed at it, and the
-// console's render callback registered. Shared by the desktop program and the runner.
+// instrument banks, the console's lock, render registration and the cartridge boards' music
+// controls pointed at it, and the console's render callback registered. Shared by the desktop
+// program and the runner.
 #pragma once
 
 class Console;

@@ -216,6 +216,13 @@ void QtPlatform::showMessage(int id, bool owned) {
     box.exec();
 }
 
+void QtPlatform::showMessageDetail(int id, const std::string& detail, bool owned) {
+    QMessageBox box(QMessageBox::Warning, QString(),
+                    QString::fromUtf8(messageText(id)) + "\n" + QString::fromStdString(detail),
+                    QMessageBox::Ok, owned ? window.data() : nullptr);
+    box.exec();
+}
+
 bool QtPlatform::askYesNo(int id) {
     QMessageBox box(QMessageBox::Warning, "Warning", QString::fromUtf8(messageText(id)),
                     QMessageBox::Yes | QMessageBox::No, window.data());

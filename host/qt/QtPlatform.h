@@ -38,6 +38,7 @@ public:
     void wake() override;
     bool pumpEvents(bool wait) override;
     void showMessage(int id, bool owned) override;
+    void showMessageDetail(int id, const std::string& detail, bool owned) override;
     bool askYesNo(int id) override;
     void refreshMenus() override;
     bool browseCartridge(std::string& path) override;

@@ -1,12 +1,14 @@
 // Differential digests of whole runs: for each program and console setting, 1200 frames with
 // scripted input, a digest of every frame buffer, of console RAM and the processor and clock
-// counters after every frame, and of the sound the console mixes. The expected values were
+// counters after every frame, and of the sound the console mixes (the board demos' music
+// plays in the sound library, outside the console's mix). The expected values were
 // recorded from a machine checked picture by picture; any change to the emulation's speed
 // must leave every one of them as it is.
 //
 // QUILL_DIGEST_PRINT=1 prints the table of the current values instead of checking them.
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
+#include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
 #include "tests/harness/Workloads.h"
@@ -16,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,7 +39,7 @@ constexpr u32 mHALT = 0x040;    ///< Select held from frame 600 (the exerciser t
 constexpr u32 mFAST_IO = 0x080; ///< slow cycles off
 constexpr u32 mTRIPLE = 0x100;
 
-enum class Program { Demo, Kernel, Mix, Display, Exerciser, Sally };
+enum class Program { Demo, Kernel, Mix, Display, Exerciser, Sally, BoardDemo };
 
 struct Run_s {
     const char* name;
@@ -143,6 +147,26 @@ bool loadSallyProgram(Console& console, const std::string& name) {
     return console.insertBoard(std::move(board), true);
 }
 
+/// A board demo from the build tree's demos folder, copied with the files it names into a
+/// scratch folder first, so that the LATTICE demo always starts from a new EEPROM image.
+std::filesystem::path boardDemoFolder(const std::string& run) {
+    return std::filesystem::temp_directory_path() /
+           ("quill-digest-" + run + "-" + std::to_string(::getpid()));
+}
+
+bool loadBoardDemo(Console& console, const std::string& descriptor, const std::string& run) {
+    namespace fs = std::filesystem;
+    const fs::path from = QUILL_BOARD_DEMOS;
+    const fs::path to = boardDemoFolder(run);
+    std::error_code error;
+    fs::remove_all(to, error);
+    fs::create_directories(to);
+    for (const char* name : {"lattice.bin", "galleon.bin", "music.csmp", "music.cins", "tune.cmus",
+                             "jingle.cmus", descriptor.c_str()})
+        fs::copy_file(from / name, to / name);
+    return loadDescriptorFile(console, (to / descriptor).string());
+}
+
 bool loadProgram(Console& console, const Run_s& run) {
     switch (run.program) {
     case Program::Demo: {
@@ -158,6 +182,7 @@ bool loadProgram(Console& console, const Run_s& run) {
     }
     case Program::Exerciser: return loadExerciser(console, run.detail);
     case Program::Sally: return loadSallyProgram(console, run.detail);
+    case Program::BoardDemo: return loadBoardDemo(console, run.detail, run.name);
     default: return false;
     }
 }
@@ -229,6 +254,11 @@ Result_s runDigest(const Run_s& run) {
         Console::renderAudio(block.data(), 48000, samples, 0);
         sound.add(block.data(), block.size() * sizeof(s16));
     }
+    if (run.program == Program::BoardDemo) {
+        console->closeCart(); // writes the EEPROM image back into the scratch folder
+        std::error_code error;
+        std::filesystem::remove_all(boardDemoFolder(run.name), error);
+    }
     return {picture.value(), sound.value()};
 }
 
@@ -275,6 +305,10 @@ const Run_s mRUNS[] = {
     {"sally_branches", Program::Sally, "branches", 0, 0x261B543D7ED80918, 0xA145F4F3C775E6B1},
     {"sally_interrupts", Program::Sally, "interrupts", 0, 0xA521CD7E4BAAD47A, 0xA145F4F3C775E6B1},
     {"sally_undocumented", Program::Sally, "undocumented", mFAST_IO, 0xF1BA9EDC6F49595A, 0xA145F4F3C775E6B1},
+    {"lattice_demo", Program::BoardDemo, "lattice.cdf", 0, 0xDFE6670A6025CCCC, 0xA145F4F3C775E6B1},
+    {"lattice_demo_716_coarse", Program::BoardDemo, "lattice.cdf", mMHZ_716 | mCOARSE, 0x7E7D9776CF0D28B2, 0xA145F4F3C775E6B1},
+    {"galleon_demo", Program::BoardDemo, "galleon.cdf", mPENS, 0x944A07A97E4E8EB7, 0xA145F4F3C775E6B1},
+    {"gallery_demo_358", Program::BoardDemo, "galleon-gallery.cdf", mMHZ_358 | mXBOARD, 0x044DCCEA2A1446F8, 0xA145F4F3C775E6B1},
 };
 // clang-format on
 

@@ -84,6 +84,9 @@ public:
     void showMessage(int id, bool owned) override {
         log.push_back("message " + std::to_string(id) + (owned ? " owned" : ""));
     }
+    void showMessageDetail(int id, const std::string& detail, bool owned) override {
+        log.push_back("message " + std::to_string(id) + (owned ? " owned" : "") + ": " + detail);
+    }
     bool askYesNo(int id) override {
         log.push_back("ask " + std::to_string(id));
         return answerYes;

@@ -5,6 +5,7 @@
 #include "host/Frontend.h"
 #include "host/Messages.h"
 #include "hostmix/hostmix.h"
+#include "tests/hostmix/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,48 @@ TEST_F(FrontendTest, DroppedFilesLoadInTurnAndOnlyTheLastFailureIsShown) {
     frontend.shutdown();
     EXPECT_NE(temp.read("Quillmark.ini").find("recent_0=" + temp.file("GAME.A78")),
               std::string::npos);
+}
+
+TEST_F(FrontendTest, AnEepromImageThatCannotBeWrittenBackIsReported) {
+    ASSERT_TRUE(frontend.startup(""));
+    temp.write("flash.bin", std::string(4096, '\xEA'));
+    temp.write("game.cdf", "DarUzuvad\nLATTICE\nSaved Game\nflash.bin\nSPI DEVICE (M95512)\n"
+                           "save.eep\n");
+    ASSERT_TRUE(frontend.commands->openTarget(temp.file("game.cdf")));
+    EXPECT_STREQ(frontend.console->getTitle(), "Saved Game");
+    // The write-back goes through save.eep.part: a folder of that name makes it fail.
+    std::filesystem::create_directories(temp.path / "save.eep.part");
+    platform.log.clear();
+    ASSERT_TRUE(frontend.commands->openDemo());
+    EXPECT_EQ(platform.log, std::vector<std::string>{"message 20 owned: " + temp.file("save.eep")});
+    EXPECT_EQ(frontend.console->getWriteBackFailure(), nullptr); // reported once
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, ABoardsSoundCommandPlaysItsSongThroughTheSoundOutput) {
+    ASSERT_TRUE(frontend.startup(""));
+    const hmtest::Content& c = hmtest::content();
+    const auto text = [](const wltest::Bytes& b) { return std::string(b.begin(), b.end()); };
+    temp.write("music.csmp", text(c.samples));
+    temp.write("music.cins", text(c.instruments));
+    temp.write("song.cmus", text(c.song));
+    // At $C000: the two writes of sound command 0x80 (song 0) to register 7, then a loop.
+    std::string flash(16384, '\xEA');
+    const std::string program = "\xA9\x80\x8D\x07\x80\x8D\x07\x80\x4C\x08\xC0";
+    flash.replace(0, program.size(), program);
+    flash[0x3FFC] = '\x00';
+    flash[0x3FFD] = '\xC0';
+    temp.write("flash.bin", flash);
+    temp.write("music.cdf", "DarUzuvad\nGALLEON\nMusic\nflash.bin\nWAVELORE\nmusic.csmp\n"
+                            "music.cins\nsong.cmus\n");
+    ASSERT_TRUE(frontend.commands->openTarget(temp.file("music.cdf")));
+    EXPECT_EQ(hm_checkMusic(), 0);
+    const u32 before = frontend.framesRun;
+    for (int i = 0; i < 3; ++i) pass();
+    ASSERT_GT(frontend.framesRun, before);
+    hm_advanceDevice(800); // the song starts at the sound output's next block
+    EXPECT_EQ(hm_checkMusic(), 1);
+    frontend.shutdown();
 }
 
 } // namespace

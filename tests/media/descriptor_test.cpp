@@ -6,6 +6,7 @@
 #include "tests/cart/CartImages.h"
 #include "tests/media/ScratchFolder.h"
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -82,10 +83,15 @@ TEST_F(DescriptorTest, Grammar) {
         {"blank line before the board line", "DarUzuvad\n\n32K\nGame\nrom.bin\n", false},
         {"lower-case board line", "DarUzuvad\n32k\nGame\nrom.bin\n", false},
         {"unknown board line", "DarUzuvad\n64K\nGame\nrom.bin\n", false},
-        {"LATTICE", "DarUzuvad\nLATTICE\nGame\nrom.bin\n", false},
-        {"GALLEON", "DarUzuvad\nGALLEON\nGame\nrom.bin\n", false},
-        {"GALLEY", "DarUzuvad\nGALLEY\nGame\nrom.bin\n", false},
-        {"GALLERY", "DarUzuvad\nGALLERY\nGame\nrom.bin\n", false},
+        {"LATTICE", "DarUzuvad\nLATTICE\nGame\nrom.bin\n", true},
+        {"GALLEON", "DarUzuvad\nGALLEON\nGame\nrom.bin\n", true},
+        {"GALLEY", "DarUzuvad\nGALLEY\nGame\nrom.bin\nNONE\n", true},
+        {"GALLERY", "DarUzuvad\nGALLERY\nGame\nrom.bin\n", true},
+        {"GALLEON without its flash", "DarUzuvad\nGALLEON\nGame\nnone.bin\n", false},
+        {"LATTICE with a third serial line",
+         "DarUzuvad\nLATTICE\nGame\nrom.bin\nSPI DEVICE (EMPTY)\nSPI DEVICE (EMPTY)\n"
+         "SPI DEVICE (EMPTY)\n",
+         false},
         {"blank title line", "DarUzuvad\n32K\n\nrom.bin\n", false},
         {"no title line", "DarUzuvad\n32K\n", false},
         {"blank lines before the ROM line", mHEAD + "\n\t\n\r\nrom.bin\n", true},
@@ -340,6 +346,30 @@ TEST(CdfReader, Functions) {
     EXPECT_TRUE(files.exists("new.bin"));
     EXPECT_FALSE(cdfOpenReference(folder.c_str(), names->get(), &file, "rb"));
     EXPECT_FALSE(files.exists("other.bin"));
+
+    // An image that cannot be written beside the descriptor (here a folder is in its way)
+    // lives in the storage folder, under its name marked with the hash of its path; without
+    // a storage folder it cannot be opened.
+    files.write("box/unused", {});
+    std::filesystem::create_directories(files.path("blocked.eep"));
+    auto blocked = text("blocked.eep\nblocked.eep\nblocked.eep\n");
+    char path[mCDF_LINE_SIZE];
+    EXPECT_FALSE(cdfOpenReference(folder.c_str(), blocked->get(), &file, "rb+", path));
+    const std::string storage = files.path("box/store") + "/";
+    cdfSetStorageFolder(storage.c_str());
+    ASSERT_TRUE(cdfOpenReference(folder.c_str(), blocked->get(), &file, "rb+", path));
+    std::fputs("kept", file);
+    std::fclose(file);
+    const std::string standIn = path;
+    EXPECT_EQ(standIn.rfind(storage, 0), 0u) << standIn;
+    EXPECT_EQ(standIn.substr(standIn.size() - 12), "-blocked.eep");
+    ASSERT_TRUE(cdfOpenReference(folder.c_str(), blocked->get(), &file, "rb+", path));
+    char kept[5] = {};
+    EXPECT_EQ(std::fread(kept, 1, 4, file), 4u);
+    std::fclose(file);
+    EXPECT_STREQ(kept, "kept");
+    EXPECT_EQ(std::string(path), standIn);
+    cdfSetStorageFolder(nullptr);
 
     // A null buffer pointer gets a buffer of the file's length, cut to the limit.
     auto loads = text("data.bin\ndata.bin\nnew.bin\n");

@@ -58,6 +58,16 @@ void writeRoms(const ScratchFolder& files) {
     // SUPER: banks 0-6 hold the lower half, bank 7 (the last) the upper one.
     files.write("super.bin", concat({repeat(low, 7), high}));
     files.write("exrom.bin", markedRom(0x4000));
+    // GALLEON: $8000 shows flash bank 0, $C000 the boot bank at 0x7C000.
+    files.write("galleon.bin", concat({low, std::vector<u8>(0x78000, 0xFF), high}));
+    // LATTICE: $C000 shows flash bank 0; its $8000-$BFFF are registers, so the demo's code
+    // there is not seen and the processor runs whatever the bus carries: still the same
+    // machine after a restore.
+    files.write("lattice.bin", high);
+    files.write("spi.bin", markedRom(0x1000));
+    files.write("samples.csmp", {'C', 'S', 'M', 'P', 0, 0, 0, 0});
+    files.write("instruments.cins", {'C', 'I', 'N', 'S', 0, 0, 0, 0});
+    files.write("song.cmus", {'C', 'M', 'U', 'S', 0, 0, 0, 0});
 }
 
 const Cart mCARTS[] = {
@@ -74,6 +84,24 @@ const Cart mCARTS[] = {
     {"SUPER EXRAM", "SUPER\nDemo\nsuper.bin\nEXRAM (8KB)\n", {{0x8000, 0x02}, {0x5000, 0x77}}},
     {"SUPER EXROM", "SUPER\nDemo\nsuper.bin\nEXROM\nexrom.bin\n", {{0x8000, 0x01}}},
     {"SUPER POKEY", "SUPER\nDemo\nsuper.bin\nPOKEY\n", {{0x8000, 0x04}}},
+    {"GALLEON", "GALLEON\nDemo\ngalleon.bin\n", {{0x5000, 0x12}}},
+    {"GALLEY",
+     "GALLEY\nDemo\ngalleon.bin\nWAVELORE\nsamples.csmp\ninstruments.cins\nsong.cmus\n",
+     {{0x8007, 0x80}, {0x8007, 0x80}, {0x8007, 0xC3}}},
+    {"GALLERY", "GALLERY\nDemo\ngalleon.bin\nNONE\n", {{0x8080, 'Q'}, {0x8080, 'M'}}},
+    {"LATTICE",
+     "LATTICE\nDemo\nlattice.bin\nSPI DEVICE (M95512)\nsave.eep\nSPI DEVICE (S25FL128P)\nspi.bin\n"
+     "WAVELORE\nsamples.csmp\ninstruments.cins\nsong.cmus\n",
+     {{0x800F, 0x80},
+      {0x800C, 3},
+      {0x800D, 20},
+      {0x800E, 5},
+      {0x8080, 'Q'},
+      {0x8080, 'M'},
+      {0x8082, 0x40},
+      {0x8002, 0x81},
+      {0x800A, 0x07},
+      {0x5010, 0x66}}},
 };
 
 // The expansion module: RAM bank 2 written through its window, then the window closed and
@@ -171,7 +199,7 @@ TEST_F(StateFileTest, RoundTripOnEveryBoard) {
             EXPECT_EQ(saved(*resumed), saved(*straight));
             const std::vector<u8> shown = picture(*resumed);
             EXPECT_EQ(shown, picture(*straight));
-            if (std::strcmp(cart.name, "EMPTY") != 0) {
+            if (std::strcmp(cart.name, "EMPTY") != 0 && std::strcmp(cart.name, "LATTICE") != 0) {
                 EXPECT_NE(std::adjacent_find(shown.begin(), shown.end(), std::not_equal_to<>()),
                           shown.end()); // a picture, not one colour
             }

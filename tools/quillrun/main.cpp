@@ -46,6 +46,17 @@ private:
     SoundSession session;
 };
 
+/// Removes the cartridge, which writes back its storage (a serial EEPROM image), and reports
+/// an image that could not be written back: the run then fails with status 2.
+int finish(Console& console, int status) {
+    console.closeCart();
+    if (const char* failed = console.getWriteBackFailure()) {
+        std::fprintf(stderr, "%s\n%s\n", messageText(mMSG_SAVE_STORAGE), failed);
+        return 2;
+    }
+    return status;
+}
+
 void applyHeld(Console& console, const RunnerOptions_s& options, u32 frame) {
     u32 words[3] = {};
     for (const HeldAction_s& held : options.held) {
@@ -101,14 +112,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", console->getTitle());
     if (!options.stateIn.empty() && !loadStateFile(*console, options.stateIn)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_RESTORE_STATE));
-        return 2;
+        return finish(*console, 2);
     }
 
     SoundRecording sound;
     if (!options.wav.empty()) {
         if (!sound.start(*console, options.wav, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
+            return finish(*console, 2);
         }
     }
 
@@ -123,7 +134,7 @@ int main(int argc, char** argv) {
 
     if (!options.stateOut.empty() && !saveStateFile(*console, options.stateOut)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_CREATE_STATE));
-        return 2;
+        return finish(*console, 2);
     }
     if (!options.screenshot.empty()) {
         u32 palette[256];
@@ -131,7 +142,7 @@ int main(int argc, char** argv) {
         if (!writeScreenshot(options.screenshot, console->getFrameBuffer(), palette, options.pal,
                              options.aspect, error)) {
             std::fprintf(stderr, "quillrun: %s\n", error.c_str());
-            return 1;
+            return finish(*console, 1);
         }
     }
     if (options.bench) {
@@ -139,5 +150,5 @@ int main(int argc, char** argv) {
         std::printf("%u frames in %.3f s: %.0f frames/s, %.1f x real time\n", options.frames,
                     seconds, fps, fps / (options.pal ? 50.0 : 60.0));
     }
-    return 0;
+    return finish(*console, 0);
 }
