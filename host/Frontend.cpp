@@ -117,8 +117,9 @@ bool Frontend::startup(const std::string& commandLine) {
     } else if (!console->isLoaded()) {
         // A first run shows the built-in demo rather than an empty window.
         commands->openDemo();
-        platform.refreshMenus();
     }
+    // The title and the menus follow whatever the command line loaded.
+    platform.refreshMenus();
 
     if (trace) std::fprintf(trace, "R %d\n", renderer->getKind());
     loopRunning = true;

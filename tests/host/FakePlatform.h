@@ -91,7 +91,10 @@ public:
         log.push_back("ask " + std::to_string(id));
         return answerYes;
     }
-    void refreshMenus() override { ++menuRefreshes; }
+    void refreshMenus() override {
+        ++menuRefreshes;
+        if (frontend && frontend->console) titleShown = frontend->console->getTitle();
+    }
     bool browseCartridge(std::string&) override { return false; }
     void closeWindow() override { closed = true; }
     void postFrameStep() override { frontend->onFrameStep(); }
@@ -129,5 +132,6 @@ public:
     bool closed = false;
     bool answerYes = true;
     int menuRefreshes = 0;
+    std::string titleShown; ///< the window title as of the last refresh
     CommandDialogs* commandDialogs = nullptr;
 };
