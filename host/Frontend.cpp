@@ -117,8 +117,9 @@ bool Frontend::startup(const std::string& commandLine) {
     } else if (!console->isLoaded()) {
         // A first run shows the built-in demo rather than an empty window.
         commands->openDemo();
-        platform.refreshMenus();
     }
+    // The title and the menus follow whatever the command line loaded.
+    platform.refreshMenus();
 
     if (trace) std::fprintf(trace, "R %d\n", renderer->getKind());
     loopRunning = true;
@@ -153,7 +154,11 @@ void Frontend::applySettings() {
         inputLibrary->setKey(i, mINPUT_DEFAULT_KEYS[i]);
     }
     inputLibrary->loadHistory(settings->getJdlPath().c_str());
-    inputLibrary->autoLoad(settings->getJoyPath().c_str());
+    // The user's automatic mappings, else the default ones that ship with the program (an
+    // installed program keeps its settings elsewhere than its own files).
+    std::string joyPath = settings->getJoyPath();
+    if (!readable(joyPath)) joyPath = programDataFile(moduleFolder, "Quillmark.joy");
+    inputLibrary->autoLoad(joyPath.c_str());
     inputLibrary->autoSet();
     inputLibrary->loadMap(settings->getIniPath().c_str());
 

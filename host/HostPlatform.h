@@ -4,6 +4,8 @@
 
 #include "video/RenderPath.h"
 
+class CommandDialogs;
+
 #include <string>
 
 class HostPlatform {
@@ -40,12 +42,12 @@ public:
     virtual void closeWindow() = 0;
     /// Posts the frame-step request behind the events already queued.
     virtual void postFrameStep() = 0;
-    /// The help's table of contents; false when no help can be shown.
-    virtual bool showHelp() = 0;
     /// The "Joystick Disconnected" dialog: 1 when the user asks to remap.
     virtual int showJoystickMissing() = 0;
     /// The "Input" dialog.
     virtual void showInputDialog() = 0;
+    /// The dialogs of the menu commands; null where there are none.
+    virtual CommandDialogs* dialogs() { return nullptr; }
     /// Lets the screen saver run, or holds it off.
     virtual void allowScreenSaver(bool allow) = 0;
 };

@@ -7,14 +7,85 @@
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr FileFilter_s mALL_FILES = {"All Files (*.*)", "*.*"};
+constexpr FileFilter_s mCDF_FILES = {"Cartridge Descriptor File (*.cdf)", "*.cdf"};
+constexpr FileFilter_s mA78_FILES = {"Atari 7800 File (*.a78)", "*.a78"};
+constexpr FileFilter_s mBIN_FILES = {"Binary File (*.bin)", "*.bin"};
+constexpr FileFilter_s mSAV_FILES = {"Save State (*.sav)", "*.sav"};
+
+constexpr FileFilter_s mCARTRIDGE_FILTERS[] = {mCDF_FILES, mA78_FILES, mBIN_FILES, mALL_FILES};
+constexpr FileFilter_s mCDF_FILTERS[] = {mCDF_FILES, mALL_FILES};
+constexpr FileFilter_s mA78_FILTERS[] = {mA78_FILES, mALL_FILES};
+constexpr FileFilter_s mBIN_FILTERS[] = {mBIN_FILES, mALL_FILES};
+constexpr FileFilter_s mSAV_FILTERS[] = {mSAV_FILES, mALL_FILES};
+constexpr FileFilter_s mANY_FILTERS[] = {mALL_FILES};
+
 } // namespace
 
-MenuCommands::MenuCommands(Frontend& owner) : frontend(owner) {}
+FilterList_s fileFilters(int kind) {
+    switch (kind) {
+    case 1: return {mCARTRIDGE_FILTERS, 4};
+    case 2: return {mCDF_FILTERS, 2};
+    case 3: return {mA78_FILTERS, 2};
+    case 4: return {mBIN_FILTERS, 2};
+    case 5: return {mSAV_FILTERS, 2};
+    default: return {mANY_FILTERS, 1};
+    }
+}
+
+std::string playtimeText(double seconds) {
+    if (!(seconds >= 0)) seconds = 0;
+    const double hours = std::floor(seconds / 3600);
+    const double minutes = std::floor((seconds - hours * 3600) / 60);
+    const double rest = std::floor(seconds - hours * 3600 - minutes * 60);
+    char text[64];
+    std::snprintf(text, sizeof text, "%g:%02g:%02g", hours, minutes, rest);
+    return text;
+}
+
+std::string findManual(const std::string& programFolder) {
+    return programDataFile(programFolder, "manual/index.html");
+}
+
+MenuCommands::MenuCommands(Frontend& owner) : frontend(owner) {
+    helpPath = findManual(frontend.moduleFolder);
+    helpAvailable = !helpPath.empty();
+}
+
+CommandDialogs* MenuCommands::dialogs() const {
+    return frontend.platform.dialogs();
+}
+
+unsigned& MenuCommands::filterOf(int kind) {
+    if (kind == 1) return filterSoftware;
+    if (kind == 5) return filterSnapshot;
+    return filterIndex[kind >= 0 && kind < 7 ? kind : 6];
+}
+
+bool MenuCommands::browse(int kind, std::string& path) {
+    CommandDialogs* shown = dialogs();
+    if (!shown) return false;
+    const FilterList_s list = fileFilters(kind);
+    return shown->openFile(list.filters, list.count, filterOf(kind), path);
+}
+
+std::string MenuCommands::recentText(int n) const {
+    if (n < 0 || n > 9 || recent[n].empty()) return "Empty";
+    const std::size_t separator = recent[n].find_last_of("\\/:>");
+    return separator == std::string::npos ? recent[n] : recent[n].substr(separator + 1);
+}
+
+void MenuCommands::clearRecent() {
+    for (std::string& entry : recent) entry.clear();
+    historyNonEmpty = false;
+}
 
 void MenuCommands::soundBracketBegin() {
     soundWasPaused = hm_isPaused() != 0;
@@ -168,7 +239,7 @@ bool MenuCommands::onCommand(int id) {
     case mCMD_OPEN: {
         soundBracketBegin();
         std::string path;
-        const bool chosen = frontend.platform.browseCartridge(path);
+        const bool chosen = dialogs() ? browse(1, path) : frontend.platform.browseCartridge(path);
         if (!chosen) soundBracketEnd();
         if (chosen) openTarget(path);
         break;
@@ -203,10 +274,63 @@ bool MenuCommands::onCommand(int id) {
         if (running) togglePause();
         break;
     case mCMD_EXIT: frontend.platform.closeWindow(); break;
+    case mCMD_SAVE_STATE:
+        if (running) saveState();
+        break;
+    case mCMD_LOAD_STATE:
+        if (running) loadState();
+        break;
     case mCMD_CONTENTS:
         soundBracketBegin();
-        if (!frontend.platform.showHelp()) frontend.platform.showMessage(mMSG_HELP_MISSING, true);
+        if (helpAvailable && dialogs() && !dialogs()->showHelp(helpPath)) helpAvailable = false;
+        if (!helpAvailable || !dialogs()) frontend.platform.showMessage(mMSG_HELP_MISSING, true);
         soundBracketEnd();
+        break;
+    case mCMD_ABOUT:
+        soundBracketBegin();
+        if (dialogs()) {
+            const int kind = frontend.renderer->getKind();
+            dialogs()->showAbout(playtimeText(frontend.playSeconds),
+                                 kind == mRENDER_SOFTWARE      ? "QPainter"
+                                 : kind == mRENDER_ACCELERATED ? "OpenGL"
+                                                               : "None");
+        }
+        soundBracketEnd();
+        break;
+    case mCMD_INPUT:
+        soundBracketBegin();
+        frontend.platform.showInputDialog();
+        frontend.missingIgnored = frontend.inputLibrary->isMissing() != 0;
+        soundBracketEnd();
+        break;
+    case mCMD_SHOW_MAPPING:
+        soundBracketBegin();
+        if (dialogs()) dialogs()->showPadList(PadList_e::Mapping);
+        soundBracketEnd();
+        break;
+    case mCMD_SHOW_HISTORY:
+        soundBracketBegin();
+        frontend.inputLibrary->setupJoys();
+        if (dialogs()) dialogs()->showPadList(PadList_e::History);
+        soundBracketEnd();
+        break;
+    case mCMD_ADJUST_COLOR:
+        if (dialogs() && !dialogs()->colorDialogOpen()) {
+            dialogs()->openColorDialog();
+            frontend.dialogOpen = dialogs()->colorDialogOpen();
+        }
+        break;
+    case mCMD_BIOS:
+        if (!running) toggleBios();
+        break;
+    case mCMD_CLEAR_HISTORY:
+        if (frontend.early.clearConfirm) {
+            soundBracketBegin();
+            const bool yes = frontend.platform.askYesNo(mMSG_CONFIRM_CLEAR);
+            soundBracketEnd();
+            if (!yes) break;
+        }
+        clearRecent();
         break;
     case mCMD_RIGHT_BEGINNER: frontend.switchWord &= ~2u; break;
     case mCMD_RIGHT_ADVANCED: frontend.switchWord |= 2u; break;
@@ -257,10 +381,71 @@ bool MenuCommands::onCommand(int id) {
         else
             togglePause();
         break;
-    default: return false;
+    default:
+        if (id < mCMD_RECENT_0 || id > mCMD_RECENT_9) return false;
+        if (historyNonEmpty && !recent[id - mCMD_RECENT_0].empty()) {
+            const std::string path = recent[id - mCMD_RECENT_0]; // the list changes meanwhile
+            openTarget(path);
+        }
+        break;
     }
     frontend.platform.refreshMenus();
     return true;
+}
+
+void MenuCommands::saveState() {
+    soundBracketBegin();
+    std::string path;
+    const FilterList_s list = fileFilters(5);
+    const bool chosen =
+        dialogs() && dialogs()->saveFile(list.filters, list.count, "sav", filterSnapshot, path);
+    soundBracketEnd();
+    if (!chosen) return;
+    bool saved = false;
+    {
+        Lock lock(frontend.emulationMutex);
+        saved = saveStateFile(path);
+    }
+    if (!saved) frontend.platform.showMessage(mMSG_CREATE_STATE, true);
+}
+
+void MenuCommands::loadState() {
+    soundBracketBegin();
+    std::string path;
+    if (browse(5, path)) {
+        bool restored = false;
+        {
+            Lock lock(frontend.emulationMutex);
+            restored = loadStateFile(path);
+            frontend.paused = false;
+        }
+        if (!restored)
+            frontend.platform.showMessage(mMSG_RESTORE_STATE, true);
+        else
+            soundWasPaused = hm_isPaused() != 0; // the restored cartridge may pause its music
+    }
+    soundBracketEnd();
+}
+
+void MenuCommands::toggleBios() {
+    if (biosPresent) {
+        Lock lock(frontend.emulationMutex);
+        frontend.console->setControl(frontend.console->getControl() & ~mCTL_BIOS);
+        biosPresent = false;
+        biosPath.clear();
+        return;
+    }
+    soundBracketBegin();
+    std::string path;
+    const bool chosen = browse(6, path);
+    soundBracketEnd();
+    if (!chosen) return;
+    bool loaded = false;
+    {
+        Lock lock(frontend.emulationMutex);
+        loaded = loadBiosFile(path);
+    }
+    if (!loaded) frontend.platform.showMessage(mMSG_LOAD_BIOS, true);
 }
 
 bool MenuCommands::isEnabled(int id) const {
@@ -274,13 +459,17 @@ bool MenuCommands::isEnabled(int id) const {
     case mCMD_NTSC:
     case mCMD_PAL:
     case mCMD_BIOS: return !running;
+    case mCMD_CLEAR_HISTORY: return true;
     case mCMD_FILTER_NONE: return frontend.renderer->getCapability(0);
     case mCMD_FILTER_LINEAR: return frontend.renderer->getCapability(1);
     case mCMD_SIZE_CUSTOM:
         return !isChecked(mCMD_SIZE_SMALL) && !isChecked(mCMD_SIZE_DEFAULT) &&
                !isChecked(mCMD_SIZE_LARGE) && !frontend.geometry->isFullScreen() &&
                !frontend.geometry->isMaximized();
-    default: return true;
+    default:
+        if (id >= mCMD_RECENT_0 && id <= mCMD_RECENT_9)
+            return historyNonEmpty && !recent[id - mCMD_RECENT_0].empty();
+        return true;
     }
 }
 
@@ -312,6 +501,7 @@ bool MenuCommands::isChecked(int id) const {
     case mCMD_SLOW_CYCLES: return control & mCTL_SLOW_CYCLES;
     case mCMD_COARSE_RENDER: return control & mCTL_COARSE_RENDER;
     case mCMD_TRIPLE_BANDWIDTH: return control & mCTL_TRIPLE_BANDWIDTH;
+    case mCMD_BIOS: return biosPresent;
     default: return false;
     }
 }

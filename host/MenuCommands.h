@@ -2,10 +2,27 @@
 // on the console, the loaders, the display, the window geometry and the sound output.
 #pragma once
 
+#include "host/CommandDialogs.h"
+
 #include <string>
 #include <vector>
 
 class Frontend;
+
+/// The filter lists of the file dialogs, by kind (1 cartridges, 2 descriptor files, 3 images,
+/// 4 raw images, 5 save states, 6 anything: the BIOS).
+struct FilterList_s {
+    const FileFilter_s* filters;
+    unsigned count;
+};
+FilterList_s fileFilters(int kind);
+
+/// Today's playtime as the About box shows it: hours, minutes and seconds ("1:02:03").
+std::string playtimeText(double seconds);
+
+/// The manual's first page for a program in `programFolder` (beside it, or where the
+/// package installs it); empty when none is there.
+std::string findManual(const std::string& programFolder);
 
 // Command identifiers.
 enum Command_e : int {
@@ -20,6 +37,8 @@ enum Command_e : int {
     mCMD_CONTENTS = 40009,
     mCMD_ABOUT = 40010,
     mCMD_INPUT = 40011,
+    mCMD_SHOW_MAPPING = 40012,
+    mCMD_SHOW_HISTORY = 40013,
     mCMD_RIGHT_BEGINNER = 40014,
     mCMD_RIGHT_ADVANCED = 40015,
     mCMD_LEFT_BEGINNER = 40016,
@@ -44,6 +63,9 @@ enum Command_e : int {
     mCMD_COARSE_RENDER = 40035,
     mCMD_TRIPLE_BANDWIDTH = 40036,
     mCMD_BIOS = 40037,
+    mCMD_RECENT_0 = 40039, ///< the ten history entries: 40039 to 40048
+    mCMD_RECENT_9 = 40048,
+    mCMD_CLEAR_HISTORY = 40049,
     mCMD_FRAME_STEP = 40050,
 };
 
@@ -64,6 +86,12 @@ public:
     /// The enable and check states of a command's menu item.
     bool isEnabled(int id) const;
     bool isChecked(int id) const;
+    /// The open dialog of a kind; on OK `path` is the file chosen. The filter chosen is kept
+    /// (for kinds 1 and 5 in the settings) also on Cancel.
+    bool browse(int kind, std::string& path);
+    /// The text of history item n: the file's name, or "Empty".
+    std::string recentText(int n) const;
+    void clearRecent();
     bool loadBiosFile(const std::string& path);
     bool loadStateFile(const std::string& path);
     bool saveStateFile(const std::string& path);
@@ -79,8 +107,18 @@ public:
     bool biosPresent = false;
     std::string biosPath;
     bool palMode = false;
+    /// The filters last chosen in the open dialogs of kinds 2, 3, 4 and 6 (kinds 1 and 5 are
+    /// filterSoftware and filterSnapshot).
+    unsigned filterIndex[7] = {};
+    std::string helpPath;
+    bool helpAvailable = false;
 
 private:
+    CommandDialogs* dialogs() const;
+    unsigned& filterOf(int kind);
+    void saveState();
+    void loadState();
+    void toggleBios();
     void soundBracketBegin();
     void soundBracketEnd();
     void togglePause();

@@ -63,7 +63,15 @@ bool readYesNo(std::string_view value, bool fallback) {
 }
 
 std::string settingsFolder(const std::string& programFolder) {
-    if (!programFolder.empty() && canCreateFileIn(programFolder)) return programFolder;
+    // An installed program (its data folder at ../share/quillmark) keeps settings per user,
+    // even when an administrator's run could write beside it; a writable folder of the
+    // program's own is a portable install.
+    struct stat data {};
+    const bool installed = !programFolder.empty() &&
+                           stat((programFolder + "../share/quillmark").c_str(), &data) == 0 &&
+                           S_ISDIR(data.st_mode);
+    if (!installed && !programFolder.empty() && canCreateFileIn(programFolder))
+        return programFolder;
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         folder = xdg;
@@ -73,6 +81,17 @@ std::string settingsFolder(const std::string& programFolder) {
         return programFolder;
     folder += "/quillmark/";
     return makeFolders(folder) ? folder : programFolder;
+}
+
+std::string programDataFile(const std::string& programFolder, const std::string& name) {
+    for (const char* place : {"", "../share/quillmark/"}) {
+        const std::string path = programFolder + place + name;
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            std::fclose(file);
+            return path;
+        }
+    }
+    return "";
 }
 
 Settings::Settings(const std::string& folder)

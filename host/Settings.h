@@ -80,10 +80,16 @@ struct SavedSettings_s {
 /// only by "y" (either case); anything else keeps the default.
 bool readYesNo(std::string_view value, bool fallback);
 
-/// Where the settings files live: `programFolder` when it is writable (a portable
-/// install), else $XDG_CONFIG_HOME/quillmark (or ~/.config/quillmark), created on demand.
+/// Where the settings files live: `programFolder` when it is writable and not an installed
+/// program's (one with ../share/quillmark beside it), i.e. a portable install or a build
+/// tree; else $XDG_CONFIG_HOME/quillmark (or ~/.config/quillmark), created on demand.
 /// Both end with a separator.
 std::string settingsFolder(const std::string& programFolder);
+
+/// A file that ships with the program, by its name below the data folder ("Quillmark.joy",
+/// "manual/index.html"): beside the program in a build tree or a portable install, else in
+/// ../share/quillmark/ where the package puts it; empty when neither can be read.
+std::string programDataFile(const std::string& programFolder, const std::string& name);
 
 class Settings {
 public:

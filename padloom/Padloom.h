@@ -56,8 +56,8 @@ struct GUID {
 };
 #endif
 
-/// The library's own file name.
-inline constexpr const char* mMODULE = "libpadloom.so";
+/// The library's own file name, as programs that link it load it (its soname).
+inline constexpr const char* mMODULE = "libpadloom.so.0";
 /// The settings-file section that holds the bindings (saveMap, loadMap).
 inline constexpr const char* mSECTION = "padloom";
 /// Rows of aJoyScans, aKeyScans and aJoyTypes.

@@ -3,6 +3,7 @@
 #include "host/Frontend.h"
 #include "host/MenuTable.h"
 #include "host/Messages.h"
+#include "host/qt/InputDialog.h"
 #include "host/qt/KeyTranslation.h"
 #include "host/qt/MainWindow.h"
 
@@ -20,10 +21,40 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
 
 #include <functional>
 
-QtPlatform::QtPlatform() = default;
+namespace {
+
+/// The items that carry a small picture in the menu, as the desktop's style draws them.
+QStyle::StandardPixmap itemIcon(int command) {
+    switch (command) {
+    case mCMD_OPEN: return QStyle::SP_DialogOpenButton;
+    case mCMD_INPUT: return QStyle::SP_ComputerIcon;
+    case mCMD_FULL_SCREEN: return QStyle::SP_TitleBarMaxButton;
+    case mCMD_CONTENTS: return QStyle::SP_DialogHelpButton;
+    default: return QStyle::SP_CustomBase;
+    }
+}
+
+} // namespace
+
+QtPlatform::QtPlatform()
+    : commandDialogs(frontend, [this]() -> QWidget* { return window.data(); }) {}
+
+int QtPlatform::showJoystickMissing() {
+    if (!frontend) return 0;
+    MissingDialog dialog(*frontend->inputLibrary, window);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void QtPlatform::showInputDialog() {
+    if (!frontend) return;
+    InputDialog dialog(*frontend->inputLibrary, *frontend->console, frontend->emulationMutex,
+                       window);
+    dialog.exec();
+}
 
 QtPlatform::~QtPlatform() {
     removeKeyboardHook();
@@ -65,13 +96,15 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         });
         popups[path] = menu;
         if (path == "&Options/F&ilter") filterMenu = menu;
+        if (path == mRECENT_POPUP) recentMenu = menu;
         return menu;
     };
     for (const MenuItem_s& item : mMENU_ITEMS) {
         if (!item.popup) {
             auto* action = new QAction(window);
             action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
+            // The main window's alone: in a dialog Esc is the dialog's Cancel.
+            action->setShortcutContext(Qt::WindowShortcut);
             const int command = item.command;
             QObject::connect(action, &QAction::triggered, window,
                              [this, command] { frontend->commands->onCommand(command); });
@@ -85,10 +118,23 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         }
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         if (item.keys) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
+            const QKeySequence keys(QString::fromLatin1(item.keys));
+            action->setShortcut(keys);
+            // The main window's keys: a dialog keeps its own (Tab moves between its controls).
+            action->setShortcutContext(Qt::WindowShortcut);
+            // The menu names the main keyboard's Return key "Enter", as the key is labelled.
+            QString shown = keys.toString(QKeySequence::NativeText);
+            if (shown.endsWith(QLatin1String("Return"))) {
+                shown.replace(QLatin1String("Return"), QLatin1String("Enter"));
+                action->setText(action->text() + u'\t' + shown);
+            }
+            // The window carries it too: a hidden menu bar (full screen) silences its keys.
+            window->addAction(action);
         }
         action->setCheckable(item.checkable);
+        if (const QStyle::StandardPixmap icon = itemIcon(item.command);
+            icon != QStyle::SP_CustomBase)
+            action->setIcon(window->style()->standardIcon(icon));
         const int command = item.command;
         QObject::connect(action, &QAction::triggered, window, [this, command, action] {
             action->setChecked(frontend->commands->isChecked(command));
@@ -191,6 +237,11 @@ void QtPlatform::refreshMenus() {
         if (action->isCheckable()) action->setChecked(frontend->commands->isChecked(command));
     }
     if (filterMenu) filterMenu->setEnabled(frontend->renderer->getCapability(2));
+    if (recentMenu) recentMenu->setEnabled(frontend->commands->historyNonEmpty);
+    for (int command = mCMD_RECENT_0; command <= mCMD_RECENT_9; ++command)
+        if (auto found = actions.find(command); found != actions.end())
+            found->second->setText(
+                QString::fromStdString(frontend->commands->recentText(command - mCMD_RECENT_0)));
     allowScreenSaver(frontend->screenSaverAllowed());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/HostPlatform.h"
+#include "host/qt/QtDialogs.h"
 #include "video/WindowFrame.h"
 #include "video/qt/QtRenderPaths.h"
 
@@ -43,9 +44,10 @@ public:
     bool browseCartridge(std::string& path) override;
     void closeWindow() override;
     void postFrameStep() override;
-    bool showHelp() override { return false; }
-    int showJoystickMissing() override { return 0; }
-    void showInputDialog() override {}
+    int showJoystickMissing() override;
+    void showInputDialog() override;
+    CommandDialogs* dialogs() override { return &commandDialogs; }
+    QtDialogs& qtDialogs() { return commandDialogs; }
     void allowScreenSaver(bool allow) override;
 
     // FrameWindow
@@ -69,6 +71,8 @@ private:
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
     std::map<int, QAction*> actions;
     QMenu* filterMenu = nullptr;
+    QMenu* recentMenu = nullptr;
+    QtDialogs commandDialogs;
     volatile std::sig_atomic_t* quitFlag = nullptr;
     struct KeySeen_s {
         int type;

@@ -1,5 +1,6 @@
 // quillmark: the desktop program.
 #include "host/Frontend.h"
+#include "host/qt/ProgramIcon.h"
 #include "host/qt/QtPlatform.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(programIcon());
 
     // Installed before the sound output starts SDL, which then leaves these signals alone.
     std::signal(SIGINT, onQuitSignal);

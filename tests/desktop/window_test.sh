@@ -7,6 +7,7 @@
 set -u
 if [ "${1:-}" = "--inside" ]; then
     out=$2
+    . "$(dirname "$0")/find_window.sh"
     fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
     differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
@@ -17,10 +18,13 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
     pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "Quillmark" | head -1)
+    window=$(window_named "Quillmark")
     [ -n "$window" ] || fail "no window appeared"
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    # The window is made again once the OpenGL picture joins it.
     sleep 2
+    window=$(window_named "Quillmark")
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 1
 
     import -window root "$out/running-1.png"
     sleep 0.5

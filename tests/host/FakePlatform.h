@@ -87,18 +87,21 @@ public:
     void showMessageDetail(int id, const std::string& detail, bool owned) override {
         log.push_back("message " + std::to_string(id) + (owned ? " owned" : "") + ": " + detail);
     }
-    bool askYesNo(int) override { return true; }
-    void refreshMenus() override { ++menuRefreshes; }
+    bool askYesNo(int id) override {
+        log.push_back("ask " + std::to_string(id));
+        return answerYes;
+    }
+    void refreshMenus() override {
+        ++menuRefreshes;
+        if (frontend && frontend->console) titleShown = frontend->console->getTitle();
+    }
     bool browseCartridge(std::string&) override { return false; }
     void closeWindow() override { closed = true; }
     void postFrameStep() override { frontend->onFrameStep(); }
-    bool showHelp() override {
-        log.push_back("help");
-        return true;
-    }
     int showJoystickMissing() override { return 0; }
     void showInputDialog() override {}
     void allowScreenSaver(bool) override {}
+    CommandDialogs* dialogs() override { return commandDialogs; }
 
     bool resizeClient(int width, int height) override {
         frontend->geometry->onSize(false, false, width, height);
@@ -127,5 +130,8 @@ public:
     bool classOk = true;
     bool windowOk = true;
     bool closed = false;
+    bool answerYes = true;
     int menuRefreshes = 0;
+    std::string titleShown; ///< the window title as of the last refresh
+    CommandDialogs* commandDialogs = nullptr;
 };

@@ -103,7 +103,8 @@ TEST(FrontendStartup, EachFailureShowsItsMessageAndStops) {
 
 TEST_F(FrontendTest, CommandLineOpensHelpOrAQuotedFile) {
     ASSERT_TRUE(frontend.startup("-?"));
-    EXPECT_NE(platform.indexOf("help"), -1);
+    // The Contents command ran: no manual lies beside this program.
+    EXPECT_NE(platform.indexOf("message 14 owned"), -1);
     frontend.shutdown();
 
     FakePlatform other;
@@ -115,7 +116,18 @@ TEST_F(FrontendTest, CommandLineOpensHelpOrAQuotedFile) {
     ASSERT_TRUE(second.startup(commandLine));
     EXPECT_EQ(other.log.back(), "message 9 owned");
     EXPECT_FALSE(second.console->isLoaded()); // no demo in place of a failed file
+    EXPECT_EQ(other.titleShown, "Quillmark");
     second.shutdown();
+
+    // A file that loads names the window at once.
+    const DemoImage_s demo = demoCartridge();
+    temp.write("game.a78", std::string(reinterpret_cast<const char*>(demo.data), demo.size));
+    FakePlatform third;
+    Frontend loaded(third, temp.folder(), clock);
+    third.frontend = &loaded;
+    ASSERT_TRUE(loaded.startup(temp.file("game.a78")));
+    EXPECT_EQ(third.titleShown, "Quillmark Demo");
+    loaded.shutdown();
 }
 
 TEST_F(FrontendTest, OneFramePerPassWhileFramesAreDueAndABacklogIsDropped) {

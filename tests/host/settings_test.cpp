@@ -144,7 +144,7 @@ TEST(Settings, WritingReplacesKeysInPlaceAndKeepsEverythingElse) {
     EXPECT_NE(text.find("satuation=0.380000\n"), std::string::npos);
 }
 
-TEST(Settings, FilesLiveBesideTheProgramOnlyWhenThatFolderIsWritable) {
+TEST(Settings, FilesLiveBesideAPortableProgramOnlyWhenThatFolderIsWritable) {
     TempFolder temp;
     EXPECT_EQ(settingsFolder(temp.folder()), temp.folder());
     const char* saved = std::getenv("XDG_CONFIG_HOME");
@@ -152,10 +152,26 @@ TEST(Settings, FilesLiveBesideTheProgramOnlyWhenThatFolderIsWritable) {
     setenv("XDG_CONFIG_HOME", temp.file("config").c_str(), 1);
     EXPECT_EQ(settingsFolder("/proc/"), temp.file("config") + "/quillmark/");
     EXPECT_TRUE(std::filesystem::is_directory(temp.file("config/quillmark")));
+    // An installed program keeps per-user settings even where it could write beside itself.
+    std::filesystem::create_directories(temp.path / "usr/bin");
+    std::filesystem::create_directories(temp.path / "usr/share/quillmark");
+    EXPECT_EQ(settingsFolder(temp.file("usr/bin") + "/"), temp.file("config") + "/quillmark/");
     if (saved)
         setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, ShippedFilesAreFoundBesideTheProgramOrInTheInstalledDataFolder) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp.path / "bin");
+    std::filesystem::create_directories(temp.path / "share/quillmark");
+    const std::string bin = temp.file("bin") + "/";
+    EXPECT_EQ(programDataFile(bin, "Quillmark.joy"), "");
+    temp.write("share/quillmark/Quillmark.joy", "installed");
+    EXPECT_EQ(programDataFile(bin, "Quillmark.joy"), bin + "../share/quillmark/Quillmark.joy");
+    temp.write("bin/Quillmark.joy", "portable");
+    EXPECT_EQ(programDataFile(bin, "Quillmark.joy"), bin + "Quillmark.joy");
 }
 
 } // namespace

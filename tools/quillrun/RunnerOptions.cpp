@@ -47,12 +47,13 @@ const char* runnerUsage() {
            "  --triple-bandwidth     graphic bytes cost Maria 1 clock instead of 3\n"
            "  --no-slow-cycles       TIA and RIOT accesses cost no extra time\n"
            "  --screenshot FILE.png  write the last frame as a PNG picture\n"
-           "  --aspect square|television  picture geometry of the screenshot\n"
+           "  --aspect square|television  picture geometry of the screenshot (television)\n"
            "  --press ACTION@FIRST-LAST   hold an input action over frames (repeatable);\n"
            "                         actions: reset select pause p1up p1down p1left p1right\n"
            "                         p1a p1b p1vcs p2up p2down p2left p2right p2a p2b p2vcs\n"
            "  --wav FILE.wav         record the run's sound (deterministic)\n"
-           "  --xboard               plug in the expansion module\n"
+           "  --xboard               plug in the expansion module (the default)\n"
+           "  --no-xboard            run without the expansion module\n"
            "  --state-in FILE        restore a save state before the first frame\n"
            "  --state-out FILE       save the state after the last frame\n"
            "  --bench                time the run and print the speed\n";
@@ -129,6 +130,8 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
             options.wav = std::string(v);
         } else if (arg == "--xboard") {
             options.xboard = true;
+        } else if (arg == "--no-xboard") {
+            options.xboard = false;
         } else if (arg == "--state-in") {
             if (!value(v)) return false;
             options.stateIn = std::string(v);

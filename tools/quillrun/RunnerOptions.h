@@ -25,11 +25,11 @@ struct RunnerOptions_s {
     bool tripleBandwidth = false;
     bool slowCycles = true;
     std::string screenshot;
-    Aspect_e aspect = Aspect_e::SquarePixels;
+    Aspect_e aspect = Aspect_e::Television; ///< the desktop program's default
     std::vector<HeldAction_s> held;
     bool bench = false;
     std::string wav;      ///< record the run's sound to this WAV file
-    bool xboard = false;  ///< plug in the expansion module
+    bool xboard = true;   ///< the expansion module is plugged in, as in the desktop program
     std::string stateIn;  ///< restore this save state before the first frame
     std::string stateOut; ///< save the state here after the last frame
     bool help = false;

@@ -1,0 +1,53 @@
+# Installation and the Debian package: the programs, the three libraries with their headers,
+# the demo cartridge, the manual, the desktop entry, the icon and the file types.
+include(GNUInstallDirs)
+
+# Installed programs find the libraries beside them in any prefix.
+set_target_properties(quillrun wlpack wlrender PROPERTIES
+    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS quillrun wlpack wlrender RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The libraries carry a soname so that the package records them and programs built against
+# them keep working across compatible updates.
+set_target_properties(wavelore hostmix padloom PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+install(TARGETS wavelore hostmix padloom LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+set_target_properties(hostmix padloom PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(FILES wavelore/wavelore.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wavelore)
+install(FILES hostmix/hostmix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostmix)
+install(FILES padloom/Padloom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/padloom)
+install(FILES ${CMAKE_BINARY_DIR}/demos/demo.a78
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/demos)
+# The default controller maps, read when the user's settings folder has none of its own.
+install(FILES ${PADLOOM_AUTOMAP} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark)
+# The manual goes beside the data rather than under doc/, which minimal systems leave out.
+install(DIRECTORY docs/manual/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/manual)
+
+if(TARGET quillmark)
+    set_target_properties(quillmark PROPERTIES
+        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+    install(TARGETS quillmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES packaging/quillmark.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES packaging/quillmark.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    install(FILES packaging/quillmark-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+            RENAME quillmark.xml)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillmark)
+set(CPACK_PACKAGE_VENDOR "Quillmark")
+set(CPACK_PACKAGE_CONTACT "Quillmark developers <quillmark@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Atari 7800 emulator with its sound and input libraries")
+set(CPACK_PACKAGE_DESCRIPTION "Quillmark runs Atari 7800 cartridges (.a78, .bin) and cartridge \
+descriptor files (.cdf) with picture, sound, controllers and save states. It ships the \
+headless runner quillrun, the Wavelore tools and the Wavelore, Hostmix and Padloom libraries.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.invalid/")
+# The dependencies are what the programs and libraries link against, as dpkg finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/wavelore
+    ${CMAKE_BINARY_DIR}/hostmix ${CMAKE_BINARY_DIR}/padloom)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)

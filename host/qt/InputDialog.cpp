@@ -1,0 +1,232 @@
+#include "host/qt/InputDialog.h"
+
+#include "padloom/qt/PadListDialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox* actionGroup(const char* title, unsigned first, unsigned last, QLabel** bindings,
+                       QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(group);
+    for (unsigned i = first; i <= last; ++i) {
+        const std::string label = mINPUT_LABELS[i];
+        grid->addWidget(
+            new QLabel(QString::fromStdString(label.substr(label.find(", ") + 2)), group),
+            static_cast<int>(i - first), 0);
+        bindings[i] = new QLabel(group);
+        bindings[i]->setAutoFillBackground(true);
+        bindings[i]->setMinimumWidth(180);
+        bindings[i]->setFrameShape(QFrame::StyledPanel);
+        grid->addWidget(bindings[i], static_cast<int>(i - first), 1);
+    }
+    // Rows as tall as their text: a group taller than its rows keeps the room below them.
+    grid->setRowStretch(static_cast<int>(last - first + 1), 1);
+    return group;
+}
+
+} // namespace
+
+InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mutex& mutex,
+                         QWidget* parent)
+    : QDialog(parent), session(library, console, mutex), pads(library) {
+    setWindowTitle("Input");
+    static const char* const texts[7] = {"OK",          "Cancel",       "Rescan",      "Auto",
+                                         "Set Console", "Set Player 1", "Set Player 2"};
+    for (int i = 0; i < 7; ++i) {
+        buttons[i] = new QPushButton(texts[i], this);
+        buttons[i]->setAutoDefault(false);
+    }
+    buttons[InputSession::mOK]->setDefault(true);
+
+    auto* top = new QHBoxLayout;
+    for (int i : {InputSession::mAUTO, InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1,
+                  InputSession::mSET_PLAYER2})
+        top->addWidget(buttons[i]);
+
+    auto* groups = new QGridLayout;
+    groups->addWidget(actionGroup("Console", 0, 2, bindings, this), 0, 0);
+    auto* semantics = new QGroupBox("Button Semantics", this);
+    auto* semanticsRow = new QHBoxLayout(semantics);
+    auto* icon = new QLabel(semantics);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+    semanticsRow->addWidget(icon);
+    semanticsRow->addWidget(new QLabel(
+        "A : ProLine Right Trigger\nB : ProLine Left Trigger\nV / VCS : CX-40 Trigger", semantics));
+    groups->addWidget(semantics, 1, 0);
+    auto* pens = new QGroupBox("Light Pens / Light Guns", this);
+    auto* pensColumn = new QVBoxLayout(pens);
+    for (int player = 0; player < 2; ++player) {
+        mice[player] = new QCheckBox(player ? "Mouse as Player 2" : "Mouse as Player 1", pens);
+        pensColumn->addWidget(mice[player]);
+        connect(mice[player], &QCheckBox::clicked, this, [this, player] {
+            session.toggleMouse(player);
+            refreshTexts();
+        });
+    }
+    groups->addWidget(pens, 2, 0);
+    groups->addWidget(actionGroup("Player 1", 3, 9, bindings, this), 0, 1, 3, 1);
+    groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
+
+    messageLine = new QLabel(this);
+    messageLine->setWordWrap(true);
+    messageLine->setMinimumHeight(2 * fontMetrics().height() + 4);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    for (int i : {InputSession::mOK, InputSession::mCANCEL, InputSession::mRESCAN})
+        bottom->addWidget(buttons[i]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(groups);
+    layout->addWidget(messageLine);
+    layout->addLayout(bottom);
+
+    for (auto which :
+         {InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1, InputSession::mSET_PLAYER2})
+        connect(buttons[which], &QPushButton::clicked, this, [this, which] {
+            session.startSequence(which);
+            refreshTexts();
+        });
+    connect(buttons[InputSession::mAUTO], &QPushButton::clicked, this, [this] {
+        session.autoMap();
+        refreshTexts();
+    });
+    connect(buttons[InputSession::mRESCAN], &QPushButton::clicked, this, [this] {
+        session.rescan();
+        showJoys(pads, this);
+        refreshTexts();
+    });
+    connect(buttons[InputSession::mOK], &QPushButton::clicked, this, [this] {
+        session.ok();
+        timer.stop();
+        accept();
+    });
+    connect(buttons[InputSession::mCANCEL], &QPushButton::clicked, this, &InputDialog::reject);
+    connect(&timer, &QTimer::timeout, this, &InputDialog::tick);
+    timer.start(50);
+    refreshTexts();
+    buttons[InputSession::mOK]->setFocus();
+}
+
+void InputDialog::tick() {
+    const bool wasCapturing = session.capturing();
+    // A tap of Escape between two ticks still counts.
+    const bool escape = escapeDown || escapeTapped;
+    escapeTapped = false;
+    if (session.tick(escape)) refreshTexts();
+    if (wasCapturing && !session.capturing()) buttons[session.focusButton()]->setFocus();
+}
+
+void InputDialog::refreshTexts() {
+    for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
+        bindings[i]->setText(QString::fromStdString(session.bindingText(i)));
+        QPalette colours = palette();
+        QPalette::ColorRole background = QPalette::Button;
+        QPalette::ColorRole text = QPalette::WindowText;
+        switch (session.look(i)) {
+        case RowLook_e::Idle: break;
+        case RowLook_e::Pressed: background = QPalette::Window; break;
+        case RowLook_e::Current:
+            background = QPalette::Highlight;
+            text = QPalette::HighlightedText;
+            break;
+        case RowLook_e::InSequence: background = QPalette::Light; break;
+        case RowLook_e::Outside: background = QPalette::Dark; break;
+        }
+        colours.setColor(QPalette::Window, palette().color(background));
+        colours.setColor(QPalette::WindowText, palette().color(text));
+        bindings[i]->setPalette(colours);
+    }
+    for (int player = 0; player < 2; ++player)
+        mice[player]->setChecked(session.mouseChecked(player));
+    messageLine->setText(QString::fromStdString(session.message()));
+    for (int i = 0; i < 7; ++i)
+        buttons[i]->setEnabled(session.enabled(static_cast<InputSession::Button_e>(i)));
+}
+
+void InputDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && session.capturing()) {
+        escapeDown = true;
+        escapeTapped = true;
+        return;
+    }
+    if (session.capturing()) return; // the keys are being captured
+    QDialog::keyPressEvent(event);
+}
+
+void InputDialog::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) escapeDown = false;
+    QDialog::keyReleaseEvent(event);
+}
+
+void InputDialog::reject() {
+    if (session.capturing()) return; // Escape ends the sequence instead
+    session.cancel();
+    timer.stop();
+    QDialog::reject();
+}
+
+MissingDialog::MissingDialog(Padloom& library, QWidget* parent) : QDialog(parent), pads(library) {
+    setWindowTitle("Joystick Disconnected");
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    auto* text = new QLabel("One or more joysticks have been disconnected,\ninvalidating the "
+                            "button assignments below.",
+                            this);
+    rows = new QTreeWidget(this);
+    rows->setRootIsDecorated(false);
+    rows->setHeaderLabels({"Button", "GUID", "Device"});
+    rows->header()->setMinimumSectionSize(0);
+    rows->setColumnWidth(0, 112);
+    rows->setColumnWidth(1, 0);
+    rows->setColumnWidth(2, 185);
+    auto* remap = new QPushButton("Remap", this);
+    auto* rescanButton = new QPushButton("Rescan", this);
+    auto* ignore = new QPushButton("Ignore", this);
+    remap->setDefault(true);
+    connect(remap, &QPushButton::clicked, this, &QDialog::accept);
+    connect(rescanButton, &QPushButton::clicked, this, &MissingDialog::rescan);
+    connect(ignore, &QPushButton::clicked, this, &QDialog::reject);
+    auto* head = new QHBoxLayout;
+    head->addWidget(icon);
+    head->addWidget(text, 1);
+    auto* foot = new QHBoxLayout;
+    foot->addStretch();
+    foot->addWidget(remap);
+    foot->addWidget(rescanButton);
+    foot->addWidget(ignore);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(rows);
+    layout->addLayout(foot);
+    fill();
+    remap->setFocus();
+}
+
+void MissingDialog::fill() {
+    rows->clear();
+    for (const MissingRow_s& row : missingRows(pads))
+        rows->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(row.button),
+                                                   QString::fromStdString(row.guid),
+                                                   QString::fromStdString(row.device)}));
+}
+
+void MissingDialog::rescan() {
+    if (rescanMissing(pads))
+        reject(); // result 2: everything is back
+    else
+        fill();
+}
