@@ -96,7 +96,7 @@ void QtDialogs::showAbout(const std::string& playtime, const std::string& graphi
     dialog.setWindowTitle("About Quillmark");
     auto* icon = new QLabel(&dialog);
     icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-    auto* title = new QLabel("Quillmark\nAtari 7800 DarUzuvad Emulator for Linux", &dialog);
+    auto* title = new QLabel("Quillmark\nAtari 7800 DarUzuvad Emulator for Windows", &dialog);
     auto* values = new QGroupBox(&dialog);
     auto* grid = new QGridLayout(values);
     grid->addWidget(new QLabel("Today's Playtime", values), 0, 0);
