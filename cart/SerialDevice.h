@@ -3,9 +3,12 @@
 // interpreter and shifts the reply to each byte out while the next byte comes in.
 #pragma once
 
+#include "common/Record.h"
 #include "common/Types.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 
 class SerialDevice {
 public:
@@ -59,6 +62,21 @@ struct SpiFrame_s {
         shiftReg = 0xFF;
         selected = false;
     }
+    /// The command progress and the shift register, five bytes of a chip's state record.
+    void putBytes(RecordWriter& w) const {
+        w.put8(instruction);
+        w.put8(lastData);
+        w.put8(phase);
+        w.put8(shiftReg);
+        w.put8(bitCount);
+    }
+    void getBytes(RecordReader& r) {
+        instruction = r.get8();
+        lastData = r.get8();
+        phase = r.get8();
+        shiftReg = r.get8();
+        bitCount = r.get8();
+    }
     u8 flags() const {
         return static_cast<u8>((commandDone ? 0x01 : 0) | (commandError ? 0x04 : 0) |
                                (commitPending ? 0x08 : 0) | (selected ? 0x80 : 0));
@@ -70,3 +88,13 @@ struct SpiFrame_s {
         selected = f & 0x80;
     }
 };
+
+/// A serial chip's state chunk: the tag, the whole memory, the page buffer, then the chip's
+/// record. True when every byte was written.
+bool saveSpiChunk(std::FILE* file, const char* tag, const u8* memory, u32 memorySize,
+                  const u8* page, std::size_t pageSize, const u8* record, std::size_t recordSize);
+/// Checks the tag and reads the rest of such a chunk: the memory into `contents` (allocated
+/// here, so that the chip keeps its own until the record has been checked), the page buffer
+/// into `page` and the record into `record`. False on a wrong tag, a shortfall or no memory.
+bool loadSpiChunk(std::FILE* file, const char* tag, u32 memorySize, std::unique_ptr<u8[]>* contents,
+                  u8* page, std::size_t pageSize, u8* record, std::size_t recordSize);
