@@ -6,9 +6,7 @@
 #include "common/Record.h"
 #include "common/Types.h"
 
-#include <cstddef>
 #include <cstdio>
-#include <memory>
 
 class SerialDevice {
 public:
@@ -88,13 +86,3 @@ struct SpiFrame_s {
         selected = f & 0x80;
     }
 };
-
-/// A serial chip's state chunk: the tag, the whole memory, the page buffer, then the chip's
-/// record. True when every byte was written.
-bool saveSpiChunk(std::FILE* file, const char* tag, const u8* memory, u32 memorySize,
-                  const u8* page, std::size_t pageSize, const u8* record, std::size_t recordSize);
-/// Checks the tag and reads the rest of such a chunk: the memory into `contents` (allocated
-/// here, so that the chip keeps its own until the record has been checked), the page buffer
-/// into `page` and the record into `record`. False on a wrong tag, a shortfall or no memory.
-bool loadSpiChunk(std::FILE* file, const char* tag, u32 memorySize, std::unique_ptr<u8[]>* contents,
-                  u8* page, std::size_t pageSize, u8* record, std::size_t recordSize);

@@ -1,5 +1,6 @@
 #include "cart/SpiM95512.h"
 
+#include "cart/BoardImage.h"
 #include "common/Record.h"
 
 #include <cstring>
@@ -148,16 +149,16 @@ bool SpiM95512::saveState(std::FILE* file) {
     frame.putBytes(w);
     w.skip(1);
     w.put8(frame.flags());
-    return w.complete() && saveSpiChunk(file, "M95512", memory.get(), mSIZE, pageBuffer,
-                                        sizeof pageBuffer, record, sizeof record);
+    return w.complete() && saveMemoryChunk(file, "M95512", memory.get(), mSIZE, pageBuffer,
+                                           sizeof pageBuffer, record, sizeof record);
 }
 
 bool SpiM95512::loadState(std::FILE* file) {
     std::unique_ptr<u8[]> contents;
     u8 page[mPAGE_SIZE];
     u8 record[mSTATE_SIZE];
-    if (!memory ||
-        !loadSpiChunk(file, "M95512", mSIZE, &contents, page, sizeof page, record, sizeof record))
+    if (!memory || !loadMemoryChunk(file, "M95512", mSIZE, &contents, page, sizeof page, record,
+                                    sizeof record))
         return false;
     RecordReader r(record);
     const u16 newAddress = r.get16();

@@ -222,16 +222,16 @@ bool SpiS25FL128P::saveState(std::FILE* file) {
     frame.putBytes(w);
     w.put8(deepPowerDown ? 0x80 : 0);
     w.put8(frame.flags());
-    return w.complete() && saveSpiChunk(file, "S25FL128P", memory.get(), mSIZE, pageBuffer,
-                                        sizeof pageBuffer, record, sizeof record);
+    return w.complete() && saveMemoryChunk(file, "S25FL128P", memory.get(), mSIZE, pageBuffer,
+                                           sizeof pageBuffer, record, sizeof record);
 }
 
 bool SpiS25FL128P::loadState(std::FILE* file) {
     std::unique_ptr<u8[]> contents;
     u8 page[mPAGE_SIZE];
     u8 record[mSTATE_SIZE];
-    if (!memory || !loadSpiChunk(file, "S25FL128P", mSIZE, &contents, page, sizeof page, record,
-                                 sizeof record))
+    if (!memory || !loadMemoryChunk(file, "S25FL128P", mSIZE, &contents, page, sizeof page, record,
+                                    sizeof record))
         return false;
     RecordReader r(record);
     const u32 newAddress = r.get32();
