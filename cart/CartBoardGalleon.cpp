@@ -49,11 +49,7 @@ bool CartBoardGalleon::loadBin(std::FILE*) {
 
 bool CartBoardGalleon::loadCdf(const char* folder, std::FILE* cdf) {
     if (!flash.isValid() || !cdfReadTitle(cdf, name)) return false;
-    std::FILE* image = nullptr;
-    if (!cdfOpenReference(folder, cdf, &image, "rb")) return false;
-    const bool loaded = flash.loadImage(image);
-    std::fclose(image);
-    if (!loaded) return false;
+    if (!cdfLoadChipImage(folder, cdf, flash)) return false;
     u32 index = 0;
     const int match = cdfMatchKeyword(cdf, mCDF_KEYWORDS, std::size(mCDF_KEYWORDS), &index);
     if (match > 0) return false;
@@ -227,12 +223,8 @@ void CartBoardGalleon::soundCommand(u8 v) {
         music.play(v & 0x1F);
     } else if (v >= 0x40) {
         music.stop();
-    } else if (v == 0) {
-        music.stopAll();
-    } else if (v == 2) {
-        music.resume();
-    } else if (v == 3) {
-        music.pause();
+    } else {
+        music.transport(v);
     }
 }
 
@@ -245,9 +237,7 @@ bool CartBoardGalleon::saveState(std::FILE* file) {
     w.put8(reg130);
     w.skip(3);
     w.put8(static_cast<u8>((unlock.unlocked ? 0x01 : 0) | (secondVariant ? 0x80 : 0)));
-    w.put8(unlock.index);
-    w.put8(unlock.buffer[0]);
-    w.put8(unlock.buffer[1]);
+    unlock.putCode(w);
     for (u32 offset : {R0, bootOffset, R1, R2, R4, R5, 0u}) w.put32(offset);
     w.put8(music.stateFlags());
     w.put8(commandPhase);
@@ -277,9 +267,7 @@ bool CartBoardGalleon::loadState(std::FILE* file) {
     const u8 flags = r.get8();
     FlashUnlock_s newUnlock;
     newUnlock.unlocked = flags & 0x01;
-    newUnlock.index = r.get8();
-    newUnlock.buffer[0] = r.get8();
-    newUnlock.buffer[1] = r.get8();
+    newUnlock.getCode(r);
     u32 stored[7];
     for (u32& offset : stored) offset = r.get32();
     const u8 musicBits = r.get8();

@@ -103,11 +103,7 @@ bool CartBoardLattice::loadBin(std::FILE*) {
 
 bool CartBoardLattice::loadCdf(const char* folder, std::FILE* cdf) {
     if (!ram || !flash.isValid() || !cdfReadTitle(cdf, name)) return false;
-    std::FILE* image = nullptr;
-    if (!cdfOpenReference(folder, cdf, &image, "rb")) return false;
-    const bool loaded = flash.loadImage(image);
-    std::fclose(image);
-    if (!loaded) return false;
+    if (!cdfLoadChipImage(folder, cdf, flash)) return false;
 
     u32 serialLines = 0;
     while (true) {
@@ -311,14 +307,10 @@ void CartBoardLattice::soundCommand(u8 v) {
     } else if (v >= 0x40) {
         music.level = v & 0x3F;
         musicAttenuate(hostLevel(music.level));
-    } else if (v == 0) {
-        music.stopAll();
-    } else if (v == 2) {
-        music.resume();
-    } else if (v == 3) {
-        music.pause();
     } else if (v == 4) {
         music.stop();
+    } else {
+        music.transport(v);
     }
 }
 
@@ -487,9 +479,7 @@ bool CartBoardLattice::saveState(std::FILE* file) {
     w.put32(R0);
     w.put32(R1);
     w.put8(static_cast<u8>(0x80 | (unlock.unlocked ? 0x01 : 0)));
-    w.put8(unlock.index);
-    w.put8(unlock.buffer[0]);
-    w.put8(unlock.buffer[1]);
+    unlock.putCode(w);
     for (u32 offset : {R130, P4,  P5,  P6,  P7, R10, R11, 0u,  R8,  R16, R18, 0u,  R20, R24, R25,
                        R28,  R29, R30, R31, 0u, 0u,  R32, R33, R36, R37, R38, R39, 0u,  R40})
         w.put32(offset);
@@ -536,9 +526,7 @@ bool CartBoardLattice::loadState(std::FILE* file) {
     const u8 unlockBits = r.get8();
     FlashUnlock_s newUnlock;
     newUnlock.unlocked = unlockBits & 0x01;
-    newUnlock.index = r.get8();
-    newUnlock.buffer[0] = r.get8();
-    newUnlock.buffer[1] = r.get8();
+    newUnlock.getCode(r);
     u32 stored[29];
     for (u32& offset : stored) offset = r.get32();
     const u8 musicBits = r.get8();

@@ -77,6 +77,15 @@ void SongLibrary_s::resume() {
     musicResume();
 }
 
+void SongLibrary_s::transport(u8 v) {
+    if (v == 0)
+        stopAll();
+    else if (v == 2)
+        resume();
+    else if (v == 3)
+        pause();
+}
+
 void SongLibrary_s::restore(u8 flags, u8 savedSong, u8 savedLevel, signed char attenuation) {
     if (!(flags & 0x01)) {
         stopAll();

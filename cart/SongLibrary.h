@@ -49,6 +49,9 @@ struct SongLibrary_s {
     void stopAll();
     void pause();
     void resume();
+    /// The commands both boards share: 0 stops everything (stopAll), 2 resumes, 3 pauses;
+    /// any other value does nothing.
+    void transport(u8 v);
 
     /// The flags byte of the board's state record.
     u8 stateFlags() const {
