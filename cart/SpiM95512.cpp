@@ -16,8 +16,7 @@ constexpr u8 mRDSR = 0x05;
 constexpr u8 mWREN = 0x06;
 } // namespace
 
-SpiM95512::SpiM95512() : memory(new (std::nothrow) u8[mSIZE]) {
-    if (memory) std::memset(memory.get(), 0xFF, mSIZE);
+SpiM95512::SpiM95512() : SpiMemory(mSIZE) {
     reset();
 }
 

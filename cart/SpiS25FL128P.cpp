@@ -27,8 +27,7 @@ constexpr u8 mSIGNATURE = 0x20;
 constexpr u8 mBLOCK_PROTECT = 0x3C;
 } // namespace
 
-SpiS25FL128P::SpiS25FL128P() : memory(new (std::nothrow) u8[mSIZE]) {
-    if (memory) std::memset(memory.get(), 0xFF, mSIZE);
+SpiS25FL128P::SpiS25FL128P() : SpiMemory(mSIZE) {
     reset();
 }
 
