@@ -1,4 +1,4 @@
-# Sourced by the desktop tests that run under the virtual X server.
+# Sourced by the desktop tests, outside and inside the virtual X server.
 # window_named TITLE_REGEX [TRIES]: prints a visible window whose title matches, asking again
 # every half second (xdotool gives up when a window vanishes while it looks, and on a busy
 # machine the window may come late or be made again when the OpenGL picture joins it).
@@ -12,4 +12,36 @@ window_named() {
         fi
         sleep 0.5
     done
+}
+
+# close_program PID [WINDOW]: sends Alt+F4 (to WINDOW when given), waits up to ten seconds for
+# the program to end, and calls the test's fail unless it ends with status 0.
+close_program() {
+    if [ -n "${2:-}" ]; then xdotool key --window "$2" alt+F4; else xdotool key alt+F4; fi
+    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$1" 2>/dev/null && fail "Alt+F4 did not end the program"
+    wait "$1"
+    local status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# start_output PROGRAM OUT: exits 77 (skipped) when a tool the tests need is missing; otherwise
+# makes OUT afresh with a copy of the program in it, so that its settings file starts afresh.
+start_output() {
+    for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+    done
+    rm -rf "$2"
+    mkdir -p "$2"
+    cp "$1" "$2/quillmark"
+}
+
+# run_inside SCRIPT OUT SERVER_ARGS: runs `SCRIPT --inside OUT` under a virtual X server
+# started with SERVER_ARGS and exits with its status. xvfb-run itself fails (status 1 before
+# the script runs) when no server can start: that exits 77 (skipped).
+run_inside() {
+    xvfb-run -a -s "$3" "$1" --inside "$2"
+    local status=$?
+    [ -f "$2/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
+    exit $status
 }

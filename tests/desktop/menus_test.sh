@@ -167,30 +167,16 @@ if [ "${1:-}" = "--inside" ]; then
     moved=$(differing "$out/ship-before.png" "$out/ship-after.png")
     echo "the picture changed in $moved pixels"
 
-    xdotool key --window "$window" alt+F4
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    close_program "$pid" "$window"
     grep -q '^width=640$' "$out/Quillmark.ini" || fail "the settings do not keep 640x480"
     grep -qi '^p1up=' "$out/Quillmark.ini" || fail "the new binding was not saved"
     echo "settings: $(grep -i '^p1up=' "$out/Quillmark.ini")"
     exit 0
 fi
 
-program=$1
-out=$2
-for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-rm -rf "$out"
-mkdir -p "$out"
-cp "$program" "$out/quillmark"
-cp -r "$(dirname "$program")/manual" "$out/manual" 2>/dev/null || true
+. "$(dirname "$0")/find_window.sh"
+start_output "$1" "$2"
+cp -r "$(dirname "$1")/manual" "$2/manual" 2>/dev/null || true
 # Keys do not repeat: on a busy machine a release may come late, and a repeated letter would
 # end up in a file dialog.
-xvfb-run -a -s "-screen 0 1024x768x24 -ardelay 10000" "$0" --inside "$out"
-status=$?
-[ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
-exit $status
+run_inside "$0" "$2" "-screen 0 1024x768x24 -ardelay 10000"

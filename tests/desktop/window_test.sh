@@ -42,28 +42,12 @@ if [ "${1:-}" = "--inside" ]; then
     echo "paused: $still pixels changed in half a second"
     [ "$still" -eq 0 ] || fail "the picture moves while paused"
 
-    xdotool key alt+F4
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    close_program "$pid"
     grep -q '^\[display\]' "$out/Quillmark.ini" || fail "Quillmark.ini was not written"
     echo "Alt+F4: exit status 0, Quillmark.ini written"
     exit 0
 fi
 
-program=$1
-out=$2
-for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-rm -rf "$out"
-mkdir -p "$out"
-# A copy of the program in a folder of its own, so that its settings file starts afresh.
-cp "$program" "$out/quillmark"
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$out"
-status=$?
-# xvfb-run itself fails (status 1 before the script runs) when no server can start.
-[ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
-exit $status
+. "$(dirname "$0")/find_window.sh"
+start_output "$1" "$2"
+run_inside "$0" "$2" "-screen 0 1024x768x24"
