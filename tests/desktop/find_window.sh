@@ -14,6 +14,29 @@ window_named() {
     done
 }
 
+# start_window_manager OUT: starts openbox (its log in OUT) for the program's window. Mesa's
+# drivers and D-Bus keep allocations to the end of the process, and the drivers are unloaded
+# before the leak check can name them; the offscreen test checks our own leaks.
+start_window_manager() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    openbox >"$1/openbox.log" 2>&1 &
+    sleep 1
+}
+
+# start_program OUT: starts OUT/quillmark (its process id in `pid`), waits for its window (its
+# id in `window`; the test's fail when none appears) and gives that window the focus.
+start_program() {
+    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$1/trace.txt" "$1/quillmark" >"$1/quillmark.log" 2>&1 &
+    pid=$!
+    window=$(window_named "Quillmark")
+    [ -n "$window" ] || fail "no window appeared"
+    # The window is made again once the OpenGL picture joins it.
+    sleep 2
+    window=$(window_named "Quillmark")
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 1
+}
+
 # close_program PID [WINDOW]: sends Alt+F4 (to WINDOW when given), waits up to ten seconds for
 # the program to end, and calls the test's fail unless it ends with status 0.
 close_program() {

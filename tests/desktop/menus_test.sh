@@ -35,20 +35,10 @@ if [ "${1:-}" = "--inside" ]; then
         return 1
     }
 
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    openbox >"$out/openbox.log" 2>&1 &
-    sleep 1
+    start_window_manager "$out"
     printf '[display]\nwidth=320\nheight=240\n' >"$out/Quillmark.ini"
     cd "$out" || exit 1 # the file dialogs open here
-    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
-    pid=$!
-    window=$(window_named "Quillmark")
-    [ -n "$window" ] || fail "no window appeared"
-    # The window is made again once the OpenGL picture joins it.
-    sleep 2
-    window=$(window_named "Quillmark")
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 1
+    start_program "$out"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "start: window ${WIDTH}x${HEIGHT}"
     # The settings asked for a 320x240 picture: the rest of the height is the menu bar.

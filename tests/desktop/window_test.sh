@@ -11,20 +11,8 @@ if [ "${1:-}" = "--inside" ]; then
     fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
     differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-    # Mesa's drivers and D-Bus keep allocations to the end of the process, and the drivers are
-    # unloaded before the leak check can name them; the offscreen test checks our own leaks.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    openbox >"$out/openbox.log" 2>&1 &
-    sleep 1
-    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
-    pid=$!
-    window=$(window_named "Quillmark")
-    [ -n "$window" ] || fail "no window appeared"
-    # The window is made again once the OpenGL picture joins it.
-    sleep 2
-    window=$(window_named "Quillmark")
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 1
+    start_window_manager "$out"
+    start_program "$out"
 
     import -window root "$out/running-1.png"
     sleep 0.5
