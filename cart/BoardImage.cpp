@@ -1,8 +1,10 @@
 #include "cart/BoardImage.h"
 
+#include "common/ChunkTag.h"
 #include "common/Memory.h"
 
 #include <cstring>
+#include <new>
 
 void copyHeaderTitle(char* name, const u8* header) {
     std::memcpy(name, header + mHEADER_TITLE, mHEADER_TITLE_LENGTH);
@@ -34,4 +36,23 @@ bool loadMirroredImage(std::FILE* file, u8* memory, u32 capacity) {
     if (size == 0) return false;
     mirrorImage(memory, size, capacity);
     return true;
+}
+
+bool saveMemoryChunk(std::FILE* file, const char* tag, const u8* memory, u32 memorySize,
+                     const u8* page, std::size_t pageSize, const u8* record,
+                     std::size_t recordSize) {
+    return memory != nullptr && writeChunkTag(tag, file) &&
+           std::fwrite(memory, 1, memorySize, file) == memorySize &&
+           (pageSize == 0 || std::fwrite(page, 1, pageSize, file) == pageSize) &&
+           std::fwrite(record, 1, recordSize, file) == recordSize;
+}
+
+bool loadMemoryChunk(std::FILE* file, const char* tag, u32 memorySize,
+                     std::unique_ptr<u8[]>* contents, u8* page, std::size_t pageSize, u8* record,
+                     std::size_t recordSize) {
+    if (!readChunkTag(tag, file)) return false;
+    contents->reset(new (std::nothrow) u8[memorySize]);
+    return *contents && std::fread(contents->get(), 1, memorySize, file) == memorySize &&
+           (pageSize == 0 || std::fread(page, 1, pageSize, file) == pageSize) &&
+           std::fread(record, 1, recordSize, file) == recordSize;
 }

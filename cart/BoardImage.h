@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // Fields of the 128-byte image header that the boards read.
 inline constexpr std::size_t mHEADER_SIZE = 128;
@@ -32,3 +33,15 @@ bool readImage(std::FILE* file, u8* buffer, std::size_t count);
 /// 0xFF; a shorter image is then repeated over the whole capacity (mirrorImage). False when
 /// nothing could be read.
 bool loadMirroredImage(std::FILE* file, u8* memory, u32 capacity);
+
+/// A memory chip's state chunk: the tag, the whole memory, the chip's page buffer (none when
+/// `pageSize` is 0), then the chip's record. False when there is no memory or a write fails.
+bool saveMemoryChunk(std::FILE* file, const char* tag, const u8* memory, u32 memorySize,
+                     const u8* page, std::size_t pageSize, const u8* record,
+                     std::size_t recordSize);
+/// Checks the tag and reads the rest of such a chunk: the memory into `contents` (allocated
+/// here, so that the chip keeps its own until the record has been checked), the page buffer
+/// into `page` and the record into `record`. False on a wrong tag, a shortfall or no memory.
+bool loadMemoryChunk(std::FILE* file, const char* tag, u32 memorySize,
+                     std::unique_ptr<u8[]>* contents, u8* page, std::size_t pageSize, u8* record,
+                     std::size_t recordSize);

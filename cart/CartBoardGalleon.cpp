@@ -17,6 +17,11 @@ constexpr u32 mREG_SOUND = 7;
 constexpr u8 mLOCKED_BOOT = 31;
 constexpr u32 mBANK_SHIFT = 14;
 
+/// The player's attenuation for a sound-library level (0-31).
+signed char hostLevel(u8 level) {
+    return static_cast<signed char>((level << 2) | ((level & 1) ? 3 : 0));
+}
+
 u32 dmaHalfOffset(u8 v) { // registers 1, 2
     return ((v & 0xFEu) << 11) | ((v & 0x01u) << 7);
 }
@@ -44,45 +49,22 @@ bool CartBoardGalleon::loadBin(std::FILE*) {
 
 bool CartBoardGalleon::loadCdf(const char* folder, std::FILE* cdf) {
     if (!flash.isValid() || !cdfReadTitle(cdf, name)) return false;
-    std::FILE* image = nullptr;
-    if (!cdfOpenReference(folder, cdf, &image, "rb")) return false;
-    const bool loaded = flash.loadImage(image);
-    std::fclose(image);
-    if (!loaded) return false;
+    if (!cdfLoadChipImage(folder, cdf, flash)) return false;
     u32 index = 0;
     const int match = cdfMatchKeyword(cdf, mCDF_KEYWORDS, std::size(mCDF_KEYWORDS), &index);
     if (match > 0) return false;
     mapPages();
     if (match < 0 || index != mCDF_WAVELORE) return true;
-    hasWavelore = true;
-    u32 size = 0;
-    if (!cdfLoadReference(folder, cdf, &sampleBank, &size, 0)) return false;
-    sampleBankSize = size;
-    if (!cdfLoadReference(folder, cdf, &instrumentBank, &size, 0)) return false;
-    instrumentBankSize = size;
-    while (songCount < mMAX_SONGS &&
-           cdfLoadReference(folder, cdf, &songs[songCount], &songSizes[songCount], 0))
-        ++songCount;
-    return true;
+    return music.load(folder, cdf, mMAX_SONGS, &sampleBankSize, &instrumentBankSize);
 }
 
 void CartBoardGalleon::unload() {
-    while (songCount > 0) {
-        --songCount;
-        delete[] songs[songCount];
-        songs[songCount] = nullptr;
-        songSizes[songCount] = 0;
-    }
-    delete[] instrumentBank;
-    delete[] sampleBank;
-    instrumentBank = sampleBank = nullptr;
+    music.unload();
     sampleBankSize = instrumentBankSize = 0;
 }
 
 void CartBoardGalleon::getSoundBanks(const u8** samples, const u8** instruments) {
-    if (!hasWavelore || sampleBank == nullptr || instrumentBank == nullptr) return;
-    *samples = sampleBank;
-    *instruments = instrumentBank;
+    music.getBanks(samples, instruments);
 }
 
 void CartBoardGalleon::deriveOffsets() {
@@ -102,12 +84,9 @@ void CartBoardGalleon::reset() {
     std::memset(reg, 0, sizeof reg);
     reg130 = mLOCKED_BOOT;
     deriveOffsets();
-    if (hasWavelore) {
-        musicPlaying = musicPaused = false;
-        lastCommand = commandPhase = lastSong = 0;
-        musicLevel = 31;
-        musicStopAll();
-        musicAttenuate(127);
+    if (music.present) {
+        commandPhase = 0;
+        music.reset(31);
     }
     fillPowerOnPattern(ram, sizeof ram);
     mapPages();
@@ -203,7 +182,7 @@ void CartBoardGalleon::writeRegister(u32 n, u8 v) {
         if (n == 3) mapFlash();
         return;
     case mREG_SOUND:
-        if (hasWavelore) soundCommand(v);
+        if (music.present) soundCommand(v);
         return;
     case 128:
     case 132:
@@ -230,7 +209,7 @@ void CartBoardGalleon::writeRegister(u32 n, u8 v) {
 }
 
 void CartBoardGalleon::soundCommand(u8 v) {
-    lastCommand = v;
+    music.lastCommand = v;
     // Every command takes two writes; the second one's value is the command.
     if (commandPhase == 0) {
         commandPhase = 1;
@@ -238,32 +217,14 @@ void CartBoardGalleon::soundCommand(u8 v) {
     }
     commandPhase = 0;
     if (v >= 0xC0) {
-        musicLevel = v & 0x1F;
-        musicAttenuate(static_cast<signed char>((musicLevel << 2) | ((v & 1) ? 3 : 0)));
+        music.level = v & 0x1F;
+        musicAttenuate(hostLevel(music.level));
     } else if (v >= 0x80) {
-        const u8 n = v & 0x1F;
-        lastSong = n;
-        musicPlaying = false;
-        if (n < songCount) {
-            musicPlay(songs[n], songSizes[n]);
-            musicPlaying = true;
-        } else {
-            musicStop();
-        }
+        music.play(v & 0x1F);
     } else if (v >= 0x40) {
-        musicPlaying = false;
-        musicStop();
-    } else if (v == 0) {
-        musicPlaying = musicPaused = false;
-        musicStopAll();
-        musicResume();
-        musicAttenuate(127);
-    } else if (v == 2) {
-        musicPaused = false;
-        musicResume();
-    } else if (v == 3) {
-        musicPaused = true;
-        musicPause();
+        music.stop();
+    } else {
+        music.transport(v);
     }
 }
 
@@ -272,19 +233,16 @@ bool CartBoardGalleon::saveState(std::FILE* file) {
     RecordWriter w(record);
     w.putBytes(reg, sizeof reg);
     w.skip(1);
-    w.put8(lastCommand);
+    w.put8(music.lastCommand);
     w.put8(reg130);
     w.skip(3);
     w.put8(static_cast<u8>((unlock.unlocked ? 0x01 : 0) | (secondVariant ? 0x80 : 0)));
-    w.put8(unlock.index);
-    w.put8(unlock.buffer[0]);
-    w.put8(unlock.buffer[1]);
+    unlock.putCode(w);
     for (u32 offset : {R0, bootOffset, R1, R2, R4, R5, 0u}) w.put32(offset);
-    w.put8(static_cast<u8>((hasWavelore ? 0x01 : 0) | (musicPlaying ? 0x02 : 0) |
-                           (musicPaused ? 0x04 : 0)));
+    w.put8(music.stateFlags());
     w.put8(commandPhase);
-    w.put8(lastSong);
-    w.put8(musicLevel);
+    w.put8(music.lastSong);
+    w.put8(music.level);
     if (!w.complete() || !writeChunkTag("GALLEON", file) ||
         std::fwrite(ram, 1, sizeof ram, file) != sizeof ram ||
         std::fwrite(record, 1, sizeof record, file) != sizeof record)
@@ -309,9 +267,7 @@ bool CartBoardGalleon::loadState(std::FILE* file) {
     const u8 flags = r.get8();
     FlashUnlock_s newUnlock;
     newUnlock.unlocked = flags & 0x01;
-    newUnlock.index = r.get8();
-    newUnlock.buffer[0] = r.get8();
-    newUnlock.buffer[1] = r.get8();
+    newUnlock.getCode(r);
     u32 stored[7];
     for (u32& offset : stored) offset = r.get32();
     const u8 musicBits = r.get8();
@@ -341,27 +297,10 @@ bool CartBoardGalleon::loadState(std::FILE* file) {
     std::memcpy(ram, contents, sizeof ram);
     unlock = newUnlock;
     mapPages();
-    lastCommand = newCommand;
-    if (hasWavelore) {
-        if (musicBits & 0x01) {
-            musicPlaying = musicBits & 0x02;
-            musicPaused = musicBits & 0x04;
-            commandPhase = newPhase;
-            lastSong = newLastSong;
-            musicLevel = newLevel;
-            musicResume();
-            musicStopAll();
-            musicAttenuate(
-                static_cast<signed char>((musicLevel << 2) | ((musicLevel & 1) ? 3 : 0)));
-            if (musicPaused) musicPause();
-            if (musicPlaying && lastSong < songCount)
-                musicPlay(songs[lastSong], songSizes[lastSong]);
-        } else {
-            musicPlaying = musicPaused = false;
-            musicStopAll();
-            musicResume();
-            musicAttenuate(127);
-        }
+    music.lastCommand = newCommand;
+    if (music.present) {
+        if (musicBits & 0x01) commandPhase = newPhase;
+        music.restore(musicBits, newLastSong, newLevel, hostLevel(newLevel));
     }
     return true;
 }

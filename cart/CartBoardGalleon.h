@@ -11,6 +11,7 @@
 #include "cart/CartBoard.h"
 #include "cart/FlashSST39SF040.h"
 #include "cart/FlashUnlock.h"
+#include "cart/SongLibrary.h"
 
 #include <memory>
 
@@ -39,9 +40,9 @@ public:
     // For tests and tools.
     const FlashSST39SF040& getFlash() const { return flash; }
     bool isSecondVariant() const { return secondVariant; }
-    bool isMusicPlaying() const { return musicPlaying; }
-    bool isMusicPaused() const { return musicPaused; }
-    u32 getSongCount() const { return songCount; }
+    bool isMusicPlaying() const { return music.playing; }
+    bool isMusicPaused() const { return music.paused; }
+    u32 getSongCount() const { return music.songCount; }
 
 private:
     u32 ramOffset(u16 address) const {
@@ -73,16 +74,6 @@ private:
     u32 bootOffset = 0x7C000;
     u32 R0 = 0, R1 = 0, R2 = 0, R4 = 0, R5 = 0;
 
-    bool hasWavelore = false;
-    bool musicPlaying = false;
-    bool musicPaused = false;
-    u8 lastCommand = 0;
+    SongLibrary_s music{31};
     u8 commandPhase = 0;
-    u8 lastSong = 0;
-    u8 musicLevel = 31;
-    u8* sampleBank = nullptr;
-    u8* instrumentBank = nullptr;
-    u8* songs[mMAX_SONGS] = {};
-    u32 songSizes[mMAX_SONGS] = {};
-    u32 songCount = 0;
 };

@@ -42,6 +42,11 @@ constexpr u32 mLOCKED_WINDOW = 0x1FE000; ///< register 130 = 0xFF
 constexpr u32 mBURST_COUNTING = 0;
 constexpr u32 mBURST_WINDOW = 2;
 
+/// The player's attenuation for a sound-library level (0-63).
+signed char hostLevel(u8 level) {
+    return static_cast<signed char>((level * 2) | (level & 1));
+}
+
 u32 pageOffset(u8 v) { // registers 4, 5
     return ((v & 0x0Fu) << 8) | ((v & 0xE0u) << 7) | ((v & 0x10u) << 3);
 }
@@ -98,11 +103,7 @@ bool CartBoardLattice::loadBin(std::FILE*) {
 
 bool CartBoardLattice::loadCdf(const char* folder, std::FILE* cdf) {
     if (!ram || !flash.isValid() || !cdfReadTitle(cdf, name)) return false;
-    std::FILE* image = nullptr;
-    if (!cdfOpenReference(folder, cdf, &image, "rb")) return false;
-    const bool loaded = flash.loadImage(image);
-    std::fclose(image);
-    if (!loaded) return false;
+    if (!cdfLoadChipImage(folder, cdf, flash)) return false;
 
     u32 serialLines = 0;
     while (true) {
@@ -118,18 +119,8 @@ bool CartBoardLattice::loadCdf(const char* folder, std::FILE* cdf) {
             if (serialLines == mSLOTS || !loadSerialDevice(folder, cdf, index)) return false;
             ++serialLines;
             break;
-        case CdfLine::Wavelore: {
-            hasWavelore = true;
-            u32 size = 0;
-            if (!cdfLoadReference(folder, cdf, &sampleBank, &size, 0)) return false;
-            sampleBankSize = size;
-            if (!cdfLoadReference(folder, cdf, &instrumentBank, &size, 0)) return false;
-            instrumentBankSize = size;
-            while (songCount < mMAX_SONGS &&
-                   cdfLoadReference(folder, cdf, &songs[songCount], &songSizes[songCount], 0))
-                ++songCount;
-            return true;
-        }
+        case CdfLine::Wavelore:
+            return music.load(folder, cdf, mMAX_SONGS, &sampleBankSize, &instrumentBankSize);
         }
     }
 }
@@ -183,22 +174,12 @@ void CartBoardLattice::unload() {
         }
         s = Slot{};
     }
-    while (songCount > 0) {
-        --songCount;
-        delete[] songs[songCount];
-        songs[songCount] = nullptr;
-        songSizes[songCount] = 0;
-    }
-    delete[] instrumentBank;
-    delete[] sampleBank;
-    instrumentBank = sampleBank = nullptr;
+    music.unload();
     sampleBankSize = instrumentBankSize = 0;
 }
 
 void CartBoardLattice::getSoundBanks(const u8** samples, const u8** instruments) {
-    if (!hasWavelore || sampleBank == nullptr || instrumentBank == nullptr) return;
-    *samples = sampleBank;
-    *instruments = instrumentBank;
+    music.getBanks(samples, instruments);
 }
 
 void CartBoardLattice::resetRegisters() {
@@ -217,13 +198,7 @@ void CartBoardLattice::reset() {
     resetRegisters();
     mapWrites();
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
-    if (hasWavelore) {
-        musicPlaying = musicPaused = false;
-        lastCommand = lastSong = 0;
-        musicLevel = 63;
-        musicStopAll();
-        musicAttenuate(127);
-    }
+    if (music.present) music.reset(63);
 }
 
 void CartBoardLattice::deriveOffsets() {
@@ -302,7 +277,7 @@ void CartBoardLattice::writeRegister(u8 n, u8 v) {
         irqAck = irqFlag;
         break;
     case mREG_SOUND:
-        if (hasWavelore) soundCommand(v);
+        if (music.present) soundCommand(v);
         return;
     case 20:
     case 24:
@@ -326,34 +301,16 @@ void CartBoardLattice::writeRegister(u8 n, u8 v) {
 }
 
 void CartBoardLattice::soundCommand(u8 v) {
-    lastCommand = v;
+    music.lastCommand = v;
     if (v >= 0x80) {
-        const u8 n = v & 0x7F;
-        lastSong = n;
-        musicPlaying = false;
-        if (n < songCount) {
-            musicPlay(songs[n], songSizes[n]);
-            musicPlaying = true;
-        } else {
-            musicStop();
-        }
+        music.play(v & 0x7F);
     } else if (v >= 0x40) {
-        musicLevel = v & 0x3F;
-        musicAttenuate(static_cast<signed char>((musicLevel * 2) | (v & 1)));
-    } else if (v == 0) {
-        musicPlaying = musicPaused = false;
-        musicStopAll();
-        musicResume();
-        musicAttenuate(127);
-    } else if (v == 2) {
-        musicPaused = false;
-        musicResume();
-    } else if (v == 3) {
-        musicPaused = true;
-        musicPause();
+        music.level = v & 0x3F;
+        musicAttenuate(hostLevel(music.level));
     } else if (v == 4) {
-        musicPlaying = false;
-        musicStop();
+        music.stop();
+    } else {
+        music.transport(v);
     }
 }
 
@@ -507,7 +464,7 @@ bool CartBoardLattice::saveState(std::FILE* file) {
     RecordWriter w(record);
     u8 raw[41] = {};
     for (u8 n : mKEPT_REGISTERS) raw[n] = reg[n];
-    raw[mREG_SOUND] = lastCommand;
+    raw[mREG_SOUND] = music.lastCommand;
     w.putBytes(raw, sizeof raw);
     w.skip(2);
     w.put8(reg130);
@@ -522,17 +479,14 @@ bool CartBoardLattice::saveState(std::FILE* file) {
     w.put32(R0);
     w.put32(R1);
     w.put8(static_cast<u8>(0x80 | (unlock.unlocked ? 0x01 : 0)));
-    w.put8(unlock.index);
-    w.put8(unlock.buffer[0]);
-    w.put8(unlock.buffer[1]);
+    unlock.putCode(w);
     for (u32 offset : {R130, P4,  P5,  P6,  P7, R10, R11, 0u,  R8,  R16, R18, 0u,  R20, R24, R25,
                        R28,  R29, R30, R31, 0u, 0u,  R32, R33, R36, R37, R38, R39, 0u,  R40})
         w.put32(offset);
-    w.put8(static_cast<u8>((hasWavelore ? 0x01 : 0) | (musicPlaying ? 0x02 : 0) |
-                           (musicPaused ? 0x04 : 0)));
+    w.put8(music.stateFlags());
     w.skip(1);
-    w.put8(lastSong);
-    w.put8(musicLevel);
+    w.put8(music.lastSong);
+    w.put8(music.level);
     if (!w.complete() || !writeChunkTag("LATTICE", file) ||
         std::fwrite(ram.get(), 1, mRAM_SIZE, file) != mRAM_SIZE ||
         std::fwrite(record, 1, sizeof record, file) != sizeof record)
@@ -572,9 +526,7 @@ bool CartBoardLattice::loadState(std::FILE* file) {
     const u8 unlockBits = r.get8();
     FlashUnlock_s newUnlock;
     newUnlock.unlocked = unlockBits & 0x01;
-    newUnlock.index = r.get8();
-    newUnlock.buffer[0] = r.get8();
-    newUnlock.buffer[1] = r.get8();
+    newUnlock.getCode(r);
     u32 stored[29];
     for (u32& offset : stored) offset = r.get32();
     const u8 musicBits = r.get8();
@@ -618,25 +570,7 @@ bool CartBoardLattice::loadState(std::FILE* file) {
     lastDmaTick = newLastDmaTick;
     tick = newTick;
     unlock = newUnlock;
-    lastCommand = raw[mREG_SOUND];
-    if (hasWavelore) {
-        if (musicBits & 0x01) {
-            musicPlaying = musicBits & 0x02;
-            musicPaused = musicBits & 0x04;
-            lastSong = newLastSong;
-            musicLevel = newLevel;
-            musicResume();
-            musicStopAll();
-            musicAttenuate(static_cast<signed char>((musicLevel * 2) | (musicLevel & 1)));
-            if (musicPaused) musicPause();
-            if (musicPlaying && lastSong < songCount)
-                musicPlay(songs[lastSong], songSizes[lastSong]);
-        } else {
-            musicPlaying = musicPaused = false;
-            musicStopAll();
-            musicResume();
-            musicAttenuate(127);
-        }
-    }
+    music.lastCommand = raw[mREG_SOUND];
+    if (music.present) music.restore(musicBits, newLastSong, newLevel, hostLevel(newLevel));
     return true;
 }

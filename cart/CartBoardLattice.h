@@ -15,6 +15,7 @@
 #include "cart/FlashAS29CF160.h"
 #include "cart/FlashUnlock.h"
 #include "cart/SerialDevice.h"
+#include "cart/SongLibrary.h"
 
 #include <memory>
 
@@ -49,9 +50,9 @@ public:
     }
     /// The interrupt is enabled and not yet acknowledged: `clock` requests it.
     bool isIrqRequested() const { return irqEnable && irqFlag != irqAck; }
-    bool isMusicPlaying() const { return musicPlaying; }
-    bool isMusicPaused() const { return musicPaused; }
-    u32 getSongCount() const { return songCount; }
+    bool isMusicPlaying() const { return music.playing; }
+    bool isMusicPaused() const { return music.paused; }
+    u32 getSongCount() const { return music.songCount; }
 
 private:
     struct Slot {
@@ -66,7 +67,6 @@ private:
     void mapWrites();
     void writeRegister(u8 reg, u8 v);
     void soundCommand(u8 v);
-    void restoreMusic(const u8* record);
     void resetRegisters();
     /// Works out every window offset from the raw register copies.
     void deriveOffsets();
@@ -111,15 +111,5 @@ private:
     u8 bitCount = 0;
     Slot slots[mSLOTS];
 
-    bool hasWavelore = false;
-    bool musicPlaying = false;
-    bool musicPaused = false;
-    u8 lastCommand = 0;
-    u8 lastSong = 0;
-    u8 musicLevel = 63;
-    u8* sampleBank = nullptr;
-    u8* instrumentBank = nullptr;
-    u8* songs[mMAX_SONGS] = {};
-    u32 songSizes[mMAX_SONGS] = {};
-    u32 songCount = 0;
+    SongLibrary_s music{63};
 };

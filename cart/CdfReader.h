@@ -37,6 +37,16 @@ bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, cons
 /// in a separator, created when first needed. Empty (the default) keeps no such images.
 void cdfSetStorageFolder(const char* folder);
 
+/// Opens the file that the next line names, read-only, and hands it to `chip.loadImage`; the
+/// file is closed again before it returns. False when either step fails.
+template <class Chip> bool cdfLoadChipImage(const char* folder, std::FILE* cdf, Chip& chip) {
+    std::FILE* image = nullptr;
+    if (!cdfOpenReference(folder, cdf, &image, "rb")) return false;
+    const bool loaded = chip.loadImage(image);
+    std::fclose(image);
+    return loaded;
+}
+
 /// As cdfOpenReference, and stores the path it opened (folder + name, with "/" for "\\") in
 /// `path`, which holds mCDF_LINE_SIZE characters.
 bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, const char* mode,

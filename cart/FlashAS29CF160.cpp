@@ -168,17 +168,15 @@ bool FlashAS29CF160::saveState(std::FILE* file) const {
     w.put8(cmdState);
     w.put8(static_cast<u8>((autoselect ? mFLAG_AUTOSELECT : 0) | (cfiQuery ? mFLAG_QUERY : 0) |
                            (unlockBypass ? mFLAG_BYPASS : 0) | (bottomBoot ? mFLAG_BOTTOM : 0)));
-    return w.complete() && writeChunkTag("AS29CF160", file) &&
-           std::fwrite(memory.get(), 1, mSIZE, file) == mSIZE &&
-           std::fwrite(record, 1, sizeof record, file) == sizeof record;
+    return w.complete() && saveMemoryChunk(file, "AS29CF160", memory.get(), mSIZE, nullptr, 0,
+                                           record, sizeof record);
 }
 
 bool FlashAS29CF160::loadState(std::FILE* file) {
-    if (!readChunkTag("AS29CF160", file)) return false;
-    std::unique_ptr<u8[]> contents(new (std::nothrow) u8[mSIZE]);
+    std::unique_ptr<u8[]> contents;
     u8 record[mSTATE_SIZE];
-    if (!memory || !contents || std::fread(contents.get(), 1, mSIZE, file) != mSIZE ||
-        std::fread(record, 1, sizeof record, file) != sizeof record)
+    if (!memory ||
+        !loadMemoryChunk(file, "AS29CF160", mSIZE, &contents, nullptr, 0, record, sizeof record))
         return false;
     RecordReader r(record);
     r.skip(40);

@@ -71,17 +71,15 @@ bool FlashSST39SF040::saveState(std::FILE* file) const {
     w.putBytes(history, sizeof history);
     w.put8(cmdState);
     w.put8(softwareId ? 1 : 0);
-    return w.complete() && writeChunkTag("SST39SF040", file) &&
-           std::fwrite(memory.get(), 1, mSIZE, file) == mSIZE &&
-           std::fwrite(record, 1, sizeof record, file) == sizeof record;
+    return w.complete() && saveMemoryChunk(file, "SST39SF040", memory.get(), mSIZE, nullptr, 0,
+                                           record, sizeof record);
 }
 
 bool FlashSST39SF040::loadState(std::FILE* file) {
-    if (!readChunkTag("SST39SF040", file)) return false;
-    std::unique_ptr<u8[]> contents(new (std::nothrow) u8[mSIZE]);
+    std::unique_ptr<u8[]> contents;
     u8 record[mSTATE_SIZE];
-    if (!memory || !contents || std::fread(contents.get(), 1, mSIZE, file) != mSIZE ||
-        std::fread(record, 1, sizeof record, file) != sizeof record)
+    if (!memory ||
+        !loadMemoryChunk(file, "SST39SF040", mSIZE, &contents, nullptr, 0, record, sizeof record))
         return false;
     RecordReader r(record);
     u8 newHistory[6];

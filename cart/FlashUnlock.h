@@ -3,6 +3,7 @@
 // 132) before it may program or erase the flash.
 #pragma once
 
+#include "common/Record.h"
 #include "common/Types.h"
 
 struct FlashUnlock_s {
@@ -29,4 +30,16 @@ struct FlashUnlock_s {
         index = 0;
     }
     void reset() { *this = FlashUnlock_s{}; }
+
+    /// The code's progress in a board's state record: the index, then both buffered bytes.
+    void putCode(RecordWriter& w) const {
+        w.put8(index);
+        w.put8(buffer[0]);
+        w.put8(buffer[1]);
+    }
+    void getCode(RecordReader& r) {
+        index = r.get8();
+        buffer[0] = r.get8();
+        buffer[1] = r.get8();
+    }
 };

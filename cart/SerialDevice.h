@@ -3,6 +3,7 @@
 // interpreter and shifts the reply to each byte out while the next byte comes in.
 #pragma once
 
+#include "common/Record.h"
 #include "common/Types.h"
 
 #include <cstdio>
@@ -58,6 +59,21 @@ struct SpiFrame_s {
         commandDone = commitPending = commandError = false;
         shiftReg = 0xFF;
         selected = false;
+    }
+    /// The command progress and the shift register, five bytes of a chip's state record.
+    void putBytes(RecordWriter& w) const {
+        w.put8(instruction);
+        w.put8(lastData);
+        w.put8(phase);
+        w.put8(shiftReg);
+        w.put8(bitCount);
+    }
+    void getBytes(RecordReader& r) {
+        instruction = r.get8();
+        lastData = r.get8();
+        phase = r.get8();
+        shiftReg = r.get8();
+        bitCount = r.get8();
     }
     u8 flags() const {
         return static_cast<u8>((commandDone ? 0x01 : 0) | (commandError ? 0x04 : 0) |

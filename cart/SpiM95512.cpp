@@ -1,5 +1,6 @@
 #include "cart/SpiM95512.h"
 
+#include "cart/BoardImage.h"
 #include "common/Record.h"
 
 #include <cstring>
@@ -15,8 +16,7 @@ constexpr u8 mRDSR = 0x05;
 constexpr u8 mWREN = 0x06;
 } // namespace
 
-SpiM95512::SpiM95512() : memory(new (std::nothrow) u8[mSIZE]) {
-    if (memory) std::memset(memory.get(), 0xFF, mSIZE);
+SpiM95512::SpiM95512() : SpiMemory(mSIZE) {
     reset();
 }
 
@@ -145,38 +145,26 @@ bool SpiM95512::saveState(std::FILE* file) {
     w.put16(address);
     w.skip(2);
     w.put8(status);
-    w.put8(frame.instruction);
-    w.put8(frame.lastData);
-    w.put8(frame.phase);
-    w.put8(frame.shiftReg);
-    w.put8(frame.bitCount);
+    frame.putBytes(w);
     w.skip(1);
     w.put8(frame.flags());
-    return w.complete() && memory && writeChunkTag("M95512", file) &&
-           std::fwrite(memory.get(), 1, mSIZE, file) == mSIZE &&
-           std::fwrite(pageBuffer, 1, sizeof pageBuffer, file) == sizeof pageBuffer &&
-           std::fwrite(record, 1, sizeof record, file) == sizeof record;
+    return w.complete() && saveMemoryChunk(file, "M95512", memory.get(), mSIZE, pageBuffer,
+                                           sizeof pageBuffer, record, sizeof record);
 }
 
 bool SpiM95512::loadState(std::FILE* file) {
-    if (!memory || !readChunkTag("M95512", file)) return false;
-    std::unique_ptr<u8[]> contents(new (std::nothrow) u8[mSIZE]);
+    std::unique_ptr<u8[]> contents;
     u8 page[mPAGE_SIZE];
     u8 record[mSTATE_SIZE];
-    if (!contents || std::fread(contents.get(), 1, mSIZE, file) != mSIZE ||
-        std::fread(page, 1, sizeof page, file) != sizeof page ||
-        std::fread(record, 1, sizeof record, file) != sizeof record)
+    if (!memory || !loadMemoryChunk(file, "M95512", mSIZE, &contents, page, sizeof page, record,
+                                    sizeof record))
         return false;
     RecordReader r(record);
     const u16 newAddress = r.get16();
     r.skip(2);
     SpiFrame_s newFrame;
     const u8 newStatus = r.get8();
-    newFrame.instruction = r.get8();
-    newFrame.lastData = r.get8();
-    newFrame.phase = r.get8();
-    newFrame.shiftReg = r.get8();
-    newFrame.bitCount = r.get8();
+    newFrame.getBytes(r);
     r.skip(1);
     newFrame.setFlags(r.get8());
     if (!r.complete() || newFrame.bitCount >= 8) return false;

@@ -27,8 +27,7 @@ constexpr u8 mSIGNATURE = 0x20;
 constexpr u8 mBLOCK_PROTECT = 0x3C;
 } // namespace
 
-SpiS25FL128P::SpiS25FL128P() : memory(new (std::nothrow) u8[mSIZE]) {
-    if (memory) std::memset(memory.get(), 0xFF, mSIZE);
+SpiS25FL128P::SpiS25FL128P() : SpiMemory(mSIZE) {
     reset();
 }
 
@@ -219,38 +218,26 @@ bool SpiS25FL128P::saveState(std::FILE* file) {
     w.put32(address);
     w.put32(pageCount);
     w.put8(status);
-    w.put8(frame.instruction);
-    w.put8(frame.lastData);
-    w.put8(frame.phase);
-    w.put8(frame.shiftReg);
-    w.put8(frame.bitCount);
+    frame.putBytes(w);
     w.put8(deepPowerDown ? 0x80 : 0);
     w.put8(frame.flags());
-    return w.complete() && memory && writeChunkTag("S25FL128P", file) &&
-           std::fwrite(memory.get(), 1, mSIZE, file) == mSIZE &&
-           std::fwrite(pageBuffer, 1, sizeof pageBuffer, file) == sizeof pageBuffer &&
-           std::fwrite(record, 1, sizeof record, file) == sizeof record;
+    return w.complete() && saveMemoryChunk(file, "S25FL128P", memory.get(), mSIZE, pageBuffer,
+                                           sizeof pageBuffer, record, sizeof record);
 }
 
 bool SpiS25FL128P::loadState(std::FILE* file) {
-    if (!memory || !readChunkTag("S25FL128P", file)) return false;
-    std::unique_ptr<u8[]> contents(new (std::nothrow) u8[mSIZE]);
+    std::unique_ptr<u8[]> contents;
     u8 page[mPAGE_SIZE];
     u8 record[mSTATE_SIZE];
-    if (!contents || std::fread(contents.get(), 1, mSIZE, file) != mSIZE ||
-        std::fread(page, 1, sizeof page, file) != sizeof page ||
-        std::fread(record, 1, sizeof record, file) != sizeof record)
+    if (!memory || !loadMemoryChunk(file, "S25FL128P", mSIZE, &contents, page, sizeof page, record,
+                                    sizeof record))
         return false;
     RecordReader r(record);
     const u32 newAddress = r.get32();
     const u32 newCount = r.get32();
     const u8 newStatus = r.get8();
     SpiFrame_s newFrame;
-    newFrame.instruction = r.get8();
-    newFrame.lastData = r.get8();
-    newFrame.phase = r.get8();
-    newFrame.shiftReg = r.get8();
-    newFrame.bitCount = r.get8();
+    newFrame.getBytes(r);
     const bool newPowerDown = r.get8() & 0x80;
     newFrame.setFlags(r.get8());
     if (!r.complete() || newCount > mPAGE_SIZE || newFrame.bitCount >= 8) return false;

@@ -3,11 +3,9 @@
 // 1/64 up to all of its memory. Its image file is only read.
 #pragma once
 
-#include "cart/SerialDevice.h"
+#include "cart/SpiMemory.h"
 
-#include <memory>
-
-class SpiS25FL128P : public SerialDevice {
+class SpiS25FL128P : public SpiMemory {
 public:
     static constexpr u32 mSIZE = 16777216;
     static constexpr u32 mADDRESS_MASK = mSIZE - 1;
@@ -19,8 +17,6 @@ public:
 
     SpiS25FL128P();
 
-    bool isValid() const { return memory != nullptr; }
-
     /// Rewinds and reads up to 16 MB, repeating a shorter image; an empty file fails.
     bool loadImage(std::FILE* file) override;
     bool saveImage(std::FILE* file) override;
@@ -30,26 +26,16 @@ public:
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
 
-    const u8* getMemory() const { return memory.get(); }
-    u8 getStatus() const { return status; }
     bool isPoweredDown() const { return deepPowerDown; }
 
 private:
     u8 interpret(u8 byte);
     void commit();
-    void setWriteEnable(bool on) {
-        writeEnable = on;
-        status = static_cast<u8>(on ? status | 0x02 : status & ~0x02);
-    }
     /// The first address that block protection keeps from being written or erased.
     u32 protectionLimit() const;
 
-    std::unique_ptr<u8[]> memory;
     u8 pageBuffer[mPAGE_SIZE];
     u32 address = 0;
     u32 pageCount = 0;
-    u8 status = 0;
-    bool writeEnable = false;
     bool deepPowerDown = false;
-    SpiFrame_s frame;
 };

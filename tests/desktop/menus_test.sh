@@ -35,20 +35,10 @@ if [ "${1:-}" = "--inside" ]; then
         return 1
     }
 
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    openbox >"$out/openbox.log" 2>&1 &
-    sleep 1
+    start_window_manager "$out"
     printf '[display]\nwidth=320\nheight=240\n' >"$out/Quillmark.ini"
     cd "$out" || exit 1 # the file dialogs open here
-    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
-    pid=$!
-    window=$(window_named "Quillmark")
-    [ -n "$window" ] || fail "no window appeared"
-    # The window is made again once the OpenGL picture joins it.
-    sleep 2
-    window=$(window_named "Quillmark")
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 1
+    start_program "$out"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "start: window ${WIDTH}x${HEIGHT}"
     # The settings asked for a 320x240 picture: the rest of the height is the menu bar.
@@ -167,30 +157,16 @@ if [ "${1:-}" = "--inside" ]; then
     moved=$(differing "$out/ship-before.png" "$out/ship-after.png")
     echo "the picture changed in $moved pixels"
 
-    xdotool key --window "$window" alt+F4
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    close_program "$pid" "$window"
     grep -q '^width=640$' "$out/Quillmark.ini" || fail "the settings do not keep 640x480"
     grep -qi '^p1up=' "$out/Quillmark.ini" || fail "the new binding was not saved"
     echo "settings: $(grep -i '^p1up=' "$out/Quillmark.ini")"
     exit 0
 fi
 
-program=$1
-out=$2
-for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-rm -rf "$out"
-mkdir -p "$out"
-cp "$program" "$out/quillmark"
-cp -r "$(dirname "$program")/manual" "$out/manual" 2>/dev/null || true
+. "$(dirname "$0")/find_window.sh"
+start_output "$1" "$2"
+cp -r "$(dirname "$1")/manual" "$2/manual" 2>/dev/null || true
 # Keys do not repeat: on a busy machine a release may come late, and a repeated letter would
 # end up in a file dialog.
-xvfb-run -a -s "-screen 0 1024x768x24 -ardelay 10000" "$0" --inside "$out"
-status=$?
-[ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
-exit $status
+run_inside "$0" "$2" "-screen 0 1024x768x24 -ardelay 10000"

@@ -11,20 +11,8 @@ if [ "${1:-}" = "--inside" ]; then
     fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
     differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-    # Mesa's drivers and D-Bus keep allocations to the end of the process, and the drivers are
-    # unloaded before the leak check can name them; the offscreen test checks our own leaks.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    openbox >"$out/openbox.log" 2>&1 &
-    sleep 1
-    SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$out/trace.txt" "$out/quillmark" >"$out/quillmark.log" 2>&1 &
-    pid=$!
-    window=$(window_named "Quillmark")
-    [ -n "$window" ] || fail "no window appeared"
-    # The window is made again once the OpenGL picture joins it.
-    sleep 2
-    window=$(window_named "Quillmark")
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 1
+    start_window_manager "$out"
+    start_program "$out"
 
     import -window root "$out/running-1.png"
     sleep 0.5
@@ -42,28 +30,12 @@ if [ "${1:-}" = "--inside" ]; then
     echo "paused: $still pixels changed in half a second"
     [ "$still" -eq 0 ] || fail "the picture moves while paused"
 
-    xdotool key alt+F4
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    close_program "$pid"
     grep -q '^\[display\]' "$out/Quillmark.ini" || fail "Quillmark.ini was not written"
     echo "Alt+F4: exit status 0, Quillmark.ini written"
     exit 0
 fi
 
-program=$1
-out=$2
-for tool in xvfb-run Xvfb xauth openbox xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-rm -rf "$out"
-mkdir -p "$out"
-# A copy of the program in a folder of its own, so that its settings file starts afresh.
-cp "$program" "$out/quillmark"
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$out"
-status=$?
-# xvfb-run itself fails (status 1 before the script runs) when no server can start.
-[ -f "$out/openbox.log" ] || { echo "skipped: no X server could be started"; exit 77; }
-exit $status
+. "$(dirname "$0")/find_window.sh"
+start_output "$1" "$2"
+run_inside "$0" "$2" "-screen 0 1024x768x24"
