@@ -17,14 +17,12 @@ u32 shift(u32 r, int bits, int tap) {
     return (r | (((r >> tap) ^ r) & 1) << bits) >> 1;
 }
 
-constexpr u32 mNOISE_PERIOD = 131071;
-
 /// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position.
 struct NoiseBits {
-    u8 bits[(mNOISE_PERIOD + 7) / 8] = {};
+    u8 bits[(Pokey::mPOLY17_PERIOD + 7) / 8] = {};
     NoiseBits() {
-        u32 r = 0x1FFFF;
-        for (u32 i = 0; i < mNOISE_PERIOD; ++i) {
+        u32 r = Pokey::mPOLY17_SEED;
+        for (u32 i = 0; i < Pokey::mPOLY17_PERIOD; ++i) {
             bits[i >> 3] = static_cast<u8>(bits[i >> 3] | (r & 1) << (i & 7));
             r = shift(r, 17, 12);
         }
@@ -231,7 +229,7 @@ void Pokey::advancePolys() {
         poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
         poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
         poly9Index = poly9Index == 510 ? 0 : poly9Index + 1;
-        noiseIndex = noiseIndex == mNOISE_PERIOD - 1 ? 0 : noiseIndex + 1;
+        noiseIndex = noiseIndex == mPOLY17_PERIOD - 1 ? 0 : noiseIndex + 1;
     }
     history[historyIndex] = {mPOLY4.out[poly4Index], mPOLY5.out[poly5Index],
                              poly9Select ? mPOLY9.out[poly9Index] : mNOISE_BITS.at(noiseIndex)};
@@ -277,8 +275,8 @@ Pokey::History Pokey::bitsAt(s64 tick) const {
     if (tick <= 0) return history[(historyIndex + 3 + tick) & 3];
     const u64 t = halted ? 0 : static_cast<u64>(tick);
     return {mPOLY4.out[(poly4Index + t) % 15], mPOLY5.out[(poly5Index + t) % 31],
-            poly9Select ? mPOLY9.out[(poly9Index + t) % 511]
-                        : mNOISE_BITS.at(static_cast<u32>((noiseIndex + t) % mNOISE_PERIOD))};
+            poly9Select ? mPOLY9.out[(poly9Index + t) % mPOLY9_PERIOD]
+                        : mNOISE_BITS.at(static_cast<u32>((noiseIndex + t) % mPOLY17_PERIOD))};
 }
 
 void Pokey::settle() {
@@ -300,8 +298,8 @@ void Pokey::settle() {
     if (!halted) {
         poly4Index = static_cast<u32>((poly4Index + ticks) % 15);
         poly5Index = static_cast<u32>((poly5Index + ticks) % 31);
-        poly9Index = static_cast<u32>((poly9Index + ticks) % 511);
-        noiseIndex = static_cast<u32>((noiseIndex + ticks) % mNOISE_PERIOD);
+        poly9Index = static_cast<u32>((poly9Index + ticks) % mPOLY9_PERIOD);
+        noiseIndex = static_cast<u32>((noiseIndex + ticks) % mPOLY17_PERIOD);
     }
     historyIndex = static_cast<u32>((historyIndex + ticks) & 3);
 }

@@ -51,13 +51,13 @@ public:
     /// Emulation-side copy of a register (AUDF1-AUDCTL and SKCTL), for tests and the debugger.
     u8 getRegister(u16 address) const;
 
-private:
     static constexpr u32 mPOLY17_SEED = 0x1FFFF;
     static constexpr u32 mPOLY9_SEED = 0x1FF;
     // Both generators have maximal length: every non-zero state recurs after this many steps.
     static constexpr u32 mPOLY17_PERIOD = 131071;
     static constexpr u32 mPOLY9_PERIOD = 511;
 
+private:
     /// Sound-thread state of one channel.
     struct Channel {
         u8 flags; ///< AUDC AND 0xF0
