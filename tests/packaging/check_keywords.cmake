@@ -1,0 +1,15 @@
+cmake_minimum_required(VERSION 3.20)
+# The desktop entry's search words describe this program only: every keyword must be one of
+# the words below, so that no other program's name can slip into the menus' search.
+file(STRINGS "${ENTRY}" lines REGEX "^Keywords=")
+set(allowed Atari 7800 emulator homebrew game console cartridge)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^Keywords=" "" words "${line}")
+    string(REPLACE ";" " " words "${words}")
+    separate_arguments(words)
+    foreach(word IN LISTS words)
+        if(NOT word STREQUAL "" AND NOT word IN_LIST allowed)
+            message(FATAL_ERROR "desktop entry keyword not allowed: ${word}")
+        endif()
+    endforeach()
+endforeach()
