@@ -293,7 +293,7 @@ int Padloom::isPressed(unsigned action) {
 }
 
 int Padloom::isMissing(unsigned action) {
-    if (action >= actionCount) return 0;
+    if (!started || action >= actionCount) return 0;
     return actions[action].mapped && actions[action].missing ? 1 : 0;
 }
 
