@@ -114,6 +114,30 @@ TEST_F(PadloomTest, GuidsStayTheSameForTheSameDevice) {
     EXPECT_TRUE(padloom::sameGuid(joys[1].guid, secondGuid));
 }
 
+TEST_F(PadloomTest, HeldInputsStayPressedAcrossTheRebuildsOfAnAbsentBinding) {
+    // A binding whose controller is absent (the user chose Ignore in the disconnected
+    // dialog) rebuilds the list every 121 refreshes; the controllers that are there read on.
+    auto stick = plainStick("Held Stick");
+    Padloom pad(3);
+    ASSERT_EQ(pad.start(nullptr, 0), 1);
+    Joystick_s* joys = nullptr;
+    ASSERT_EQ(pad.peekJoys(&joys, nullptr), 1);
+    GUID absent{};
+    absent.Data1 = 0xDEADBEEF;
+    ASSERT_EQ(pad.setJoy(0, joys[0].guid, 32), 1); // button 0
+    ASSERT_EQ(pad.setJoy(1, joys[0].guid, 16), 1); // hat 0 up
+    ASSERT_EQ(pad.setJoy(2, absent, 32), 1);
+    stick->button(0, true);
+    stick->hat(0, SDL_HAT_UP);
+    for (int frame = 0; frame < 3 * 121; ++frame) {
+        pad.refresh(1);
+        const int held = pad.isPressed(0) + pad.isPressed(1);
+        EXPECT_EQ(pad.isPressed(2), 0);
+        ASSERT_EQ(held, 2) << "frame " << frame;
+        ASSERT_EQ(pad.isMissing(), 1);
+    }
+}
+
 TEST_F(PadloomTest, LostDeviceReadsReleasedAndTheListIsRebuiltAfter120Refreshes) {
     auto stick = plainStick("Gone Stick");
     Padloom pad(1);
