@@ -231,14 +231,20 @@ void Padloom::refresh(int pollKeyboard) {
         std::memset(keyboard, 0, sizeof keyboard);
     }
     if (!pollKeyboard || !(source & KEY_SOURCE_WMKEY)) std::memset(wmState, 0, sizeof wmState);
-    if (joysticksReady) {
+    auto readAll = [this] {
+        if (!joysticksReady) return;
         for (unsigned i = 0; i < joystickCount; ++i)
             if (joysticks[i].present) readJoystick(joysticks[i]);
-    }
+    };
+    readAll();
     if (lost) {
         lost = 0;
         if (++lostCount > mLOST_REBUILD) {
+            // The rebuilt entries start released: read them now, or a held input would
+            // read released this frame. A device lost meanwhile counts at the next refresh.
             setupJoys();
+            readAll();
+            lost = 0;
             lostCount = 0;
         }
     } else {
@@ -293,7 +299,7 @@ int Padloom::isPressed(unsigned action) {
 }
 
 int Padloom::isMissing(unsigned action) {
-    if (action >= actionCount) return 0;
+    if (!started || action >= actionCount) return 0;
     return actions[action].mapped && actions[action].missing ? 1 : 0;
 }
 

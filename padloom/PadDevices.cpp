@@ -73,12 +73,14 @@ bool PadDevices::start() {
     SDL_GameControllerEventState(SDL_IGNORE);
     started = true;
     claimedCount = -1;
+    positions.clear();
     return true;
 }
 
 void PadDevices::stop() {
     if (!started) return;
     releaseSlots();
+    positions.clear();
     SDL_QuitSubSystem(mSUBSYSTEMS);
     started = false;
 }
@@ -93,14 +95,44 @@ int PadDevices::count() const {
     return n < 0 ? 0 : n;
 }
 
-bool PadDevices::describe(int index, DeviceInfo_s& info) const {
-    if (!started || index < 0 || index >= count()) return false;
-    const SDL_JoystickGUID sdlGuid = SDL_JoystickGetDeviceGUID(index);
-    unsigned ordinal = 0;
-    for (int i = 0; i < index; ++i) {
-        const SDL_JoystickGUID other = SDL_JoystickGetDeviceGUID(i);
-        if (std::memcmp(other.data, sdlGuid.data, 16) == 0) ++ordinal;
+void PadDevices::trackPositions() {
+    const int n = count();
+    auto attached = [n](int32_t id) {
+        for (int i = 0; i < n; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) return true;
+        return false;
+    };
+    std::erase_if(positions, [&attached](const Position_s& p) { return !attached(p.id); });
+    for (int i = 0; i < n; ++i) {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        if (id < 0) continue;
+        bool known = false;
+        for (const Position_s& p : positions) known = known || p.id == id;
+        if (known) continue;
+        Position_s arrival{id, {}, 0};
+        std::memcpy(arrival.sdlGuid, SDL_JoystickGetDeviceGUID(i).data, 16);
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (const Position_s& p : positions)
+                if (p.ordinal == arrival.ordinal &&
+                    std::memcmp(p.sdlGuid, arrival.sdlGuid, 16) == 0)
+                    taken = true;
+            if (taken) ++arrival.ordinal;
+        }
+        positions.push_back(arrival);
     }
+}
+
+bool PadDevices::describe(int index, DeviceInfo_s& info) {
+    if (!started || index < 0 || index >= count()) return false;
+    // Identical devices are told apart by their positions; a device keeps its position, and
+    // with it its GUID, while it stays attached, whatever arrives or leaves beside it.
+    trackPositions();
+    const SDL_JoystickGUID sdlGuid = SDL_JoystickGetDeviceGUID(index);
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    unsigned ordinal = 0;
+    for (const Position_s& p : positions)
+        if (p.id == id) ordinal = p.ordinal;
     info.guid = stableGuid(sdlGuid.data, ordinal);
     info.vid = SDL_JoystickGetDeviceVendor(index);
     info.pid = SDL_JoystickGetDeviceProduct(index);

@@ -6,6 +6,7 @@
 #include "padloom/Internal.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace padloom {
 
@@ -29,7 +30,7 @@ inline constexpr int mSLOT_BAD_ARGUMENTS = 160;
 
 /// What the device layer knows about an attached joystick before it is opened.
 struct DeviceInfo_s {
-    GUID guid; ///< stable from run to run; never all zero
+    GUID guid; ///< kept while the device stays attached, stable from run to run; never zero
     uint16_t vid, pid;
     bool padStyle; ///< an Xbox-style pad (SDL maps it as an Xbox 360 or Xbox One controller)
     char name[512];
@@ -54,7 +55,7 @@ public:
 
     /// The attached joysticks, in SDL's order.
     int count() const;
-    bool describe(int index, DeviceInfo_s& info) const;
+    bool describe(int index, DeviceInfo_s& info);
 
     /// Opens a plain device; null on failure. A device that SDL maps as a game controller
     /// is read in the pad layout (as convertPad gives it, with the guide button as button
@@ -76,10 +77,21 @@ public:
     void releaseSlots();
 
 private:
+    /// An attached device's position among the attached devices with its SDL GUID.
+    struct Position_s {
+        int32_t id; ///< SDL's instance id
+        uint8_t sdlGuid[16];
+        unsigned ordinal;
+    };
+    /// Forgets the devices that left and gives each newcomer, in SDL's order, the lowest
+    /// position that no attached device with its SDL GUID holds.
+    void trackPositions();
+
     bool started = false;
     void* slots[mSLOTS] = {};     // SDL_GameController*
     int32_t slotIds[mSLOTS] = {}; // their joystick instance ids
     int claimedCount = -1;        // the joystick count at the last claim
+    std::vector<Position_s> positions;
 };
 
 /// Converts a pad's state into the joystick layout (sliders, hats 1-3 and buttons 10-31 are
@@ -89,7 +101,7 @@ void convertPad(const PadState_s& pad, JoyState_s& state);
 void correctModel(uint32_t type, JoyState_s& state);
 
 /// A device's stable GUID: a digest of SDL's joystick GUID (bus, vendor, product, version,
-/// name) and the number of earlier devices with the same SDL GUID.
+/// name) and the device's position among the attached devices with the same SDL GUID.
 GUID stableGuid(const uint8_t sdlGuid[16], unsigned ordinal);
 
 } // namespace padloom

@@ -59,6 +59,7 @@ int Padloom::start(void* host, int noXInput) {
     joysticksReady = 0;
     lost = 0;
     missing = 0;
+    for (unsigned i = 0; i < actionCount; ++i) actions[i].missing = 0;
     setupJoys();
     started = 1;
     return started;

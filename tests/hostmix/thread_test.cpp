@@ -55,8 +55,13 @@ TEST_F(HostmixThread, TimerTicksWhileTheHostUsesTheEngine) {
     const Content& c = content();
     const std::string path = tempPath("thread.wav");
     ASSERT_EQ(openOn("null"), HM_S_OK);
-    renderCalls = nestedFailures = 0;
+    // The timer runs from hm_init on, and its first run renders four ticks at once: a host
+    // that registers late misses some. Count from the registration on, under the lock.
+    ASSERT_EQ(hm_getMutex(), 0);
     hm_setRenderCall(count);
+    renderCalls = nestedFailures = 0;
+    const unsigned before = ticks();
+    ASSERT_EQ(hm_giveMutex(), 0);
     ASSERT_EQ(hm_logOutput(path.c_str()), 0);
     hm_playMusicSized(c.song.data(), c.song.size());
     // The host keeps calling in while the timer thread renders.
@@ -72,10 +77,10 @@ TEST_F(HostmixThread, TimerTicksWhileTheHostUsesTheEngine) {
         hm_checkMusic();
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_TRUE(waitForTicks(8));
+    ASSERT_TRUE(waitForTicks(before + 8));
     ASSERT_EQ(hm_getMutex(), 0);
     const unsigned rendered = ticks();
-    EXPECT_EQ(unsigned(renderCalls), rendered);
+    EXPECT_EQ(unsigned(renderCalls), rendered - before);
     EXPECT_EQ(nestedFailures, 0);
     hm_closeLog();
     EXPECT_EQ(hm_giveMutex(), 0);
@@ -83,7 +88,7 @@ TEST_F(HostmixThread, TimerTicksWhileTheHostUsesTheEngine) {
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ((wav.size() - 44) % 800, 0u);
     EXPECT_EQ(le32(wav, 40), wav.size() - 44);
-    EXPECT_LE((wav.size() - 44) / 800, rendered);
+    EXPECT_LE((wav.size() - 44) / 800, rendered - before);
     hm_close();
     EXPECT_EQ(isOpen(), 0);
     std::remove(path.c_str());

@@ -348,9 +348,14 @@ TEST_F(Actions, MissingControllersAndUndo) {
     stick->button(0, true);
     pad.refresh(1);
     EXPECT_EQ(pad.isPressed(0), 1);
+    EXPECT_EQ(pad.isPressed(3), 0);
+    ASSERT_EQ(pad.isMissing(3), 1);
     pad.close();
     EXPECT_EQ(pad.isPressed(0), 0) << "not started";
     EXPECT_EQ(pad.isMissing(), 0);
+    EXPECT_EQ(pad.isMissing(3), 0);
+    ASSERT_EQ(pad.start(nullptr, 0), 1);
+    EXPECT_EQ(pad.isMissing(3), 0) << "nothing was missed since the start";
 }
 
 TEST(PadloomKeys, HostKeyCodesToScanCodes) {

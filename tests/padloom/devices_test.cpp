@@ -114,6 +114,66 @@ TEST_F(PadloomTest, GuidsStayTheSameForTheSameDevice) {
     EXPECT_TRUE(padloom::sameGuid(joys[1].guid, secondGuid));
 }
 
+TEST_F(PadloomTest, TwinsKeepTheirGuidsWhileAttachedAndNewcomersTakeTheFreeOne) {
+    // Three identical sticks, each driving its own action with button 0.
+    std::unique_ptr<VirtualDevice> twins[3] = {plainStick("Twin"), plainStick("Twin"),
+                                               plainStick("Twin")};
+    Padloom pad(3);
+    ASSERT_EQ(pad.start(nullptr, 0), 1);
+    const auto joys = list(pad);
+    ASSERT_EQ(joys.size(), 3u);
+    for (unsigned i = 0; i < 3; ++i) ASSERT_EQ(pad.setJoy(i, joys[i].guid, 32), 1);
+    // The actions that pressing button 0 of one stick presses, one bit each.
+    auto actionsOf = [&pad](VirtualDevice& stick) {
+        stick.button(0, true);
+        pad.refresh(1);
+        int pressed = 0;
+        for (unsigned i = 0; i < 3; ++i) pressed |= pad.isPressed(i) << i;
+        stick.button(0, false);
+        return pressed;
+    };
+
+    // The first one out and back in: the others keep theirs, it takes the first again.
+    twins[0].reset();
+    twins[0] = plainStick("Twin");
+    pad.setupJoys();
+    EXPECT_EQ(actionsOf(*twins[1]), 0b010);
+    EXPECT_EQ(actionsOf(*twins[2]), 0b100);
+    EXPECT_EQ(actionsOf(*twins[0]), 0b001);
+
+    // The middle one swapped for another twin: the newcomer takes the free second GUID.
+    twins[1].reset();
+    twins[1] = plainStick("Twin");
+    pad.setupJoys();
+    EXPECT_EQ(actionsOf(*twins[2]), 0b100);
+    EXPECT_EQ(actionsOf(*twins[1]), 0b010);
+    EXPECT_EQ(actionsOf(*twins[0]), 0b001);
+}
+
+TEST_F(PadloomTest, HeldInputsStayPressedAcrossTheRebuildsOfAnAbsentBinding) {
+    // A binding whose controller is absent (the user chose Ignore in the disconnected
+    // dialog) rebuilds the list every 121 refreshes; the controllers that are there read on.
+    auto stick = plainStick("Held Stick");
+    Padloom pad(3);
+    ASSERT_EQ(pad.start(nullptr, 0), 1);
+    Joystick_s* joys = nullptr;
+    ASSERT_EQ(pad.peekJoys(&joys, nullptr), 1);
+    GUID absent{};
+    absent.Data1 = 0xDEADBEEF;
+    ASSERT_EQ(pad.setJoy(0, joys[0].guid, 32), 1); // button 0
+    ASSERT_EQ(pad.setJoy(1, joys[0].guid, 16), 1); // hat 0 up
+    ASSERT_EQ(pad.setJoy(2, absent, 32), 1);
+    stick->button(0, true);
+    stick->hat(0, SDL_HAT_UP);
+    for (int frame = 0; frame < 3 * 121; ++frame) {
+        pad.refresh(1);
+        const int held = pad.isPressed(0) + pad.isPressed(1);
+        EXPECT_EQ(pad.isPressed(2), 0);
+        ASSERT_EQ(held, 2) << "frame " << frame;
+        ASSERT_EQ(pad.isMissing(), 1);
+    }
+}
+
 TEST_F(PadloomTest, LostDeviceReadsReleasedAndTheListIsRebuiltAfter120Refreshes) {
     auto stick = plainStick("Gone Stick");
     Padloom pad(1);
