@@ -76,6 +76,9 @@ bool Frontend::startup(const std::string& commandLine) {
     if (!platform.registerWindowClass()) return fail(mMSG_WINDOW_CLASS, false);
 
     settings->readEarly(early);
+    int screenWidth = 0, screenHeight = 0;
+    platform.largestScreen(screenWidth, screenHeight);
+    limitClientSize(early, screenWidth, screenHeight);
     geometry = std::make_unique<WindowFrame>(early.width, early.height);
     geometry->setMinimum(320, 240);
     commands = std::make_unique<MenuCommands>(*this);
@@ -131,6 +134,12 @@ bool Frontend::startup(const std::string& commandLine) {
 void Frontend::applySettings() {
     AppliedSettings_s applied;
     settings->readApplied(applied);
+    if (!applied.tooLong.empty()) {
+        std::string keys;
+        for (const std::string& key : applied.tooLong)
+            keys += (keys.empty() ? "[general] " : ", ") + key;
+        platform.showMessageDetail(mMSG_PATH_TOO_LONG, keys, true);
+    }
 
     if (!applied.bios.empty()) {
         std::lock_guard<std::recursive_mutex> lock(emulationMutex);

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QStyle>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -288,6 +289,14 @@ void QtPlatform::allowScreenSaver(bool allow) {
                          else // allowed again while the request was on its way
                              releaseScreenSaver(bus, reply.value());
                      });
+}
+
+void QtPlatform::largestScreen(int& width, int& height) {
+    width = height = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        width = std::max(width, screen->geometry().width());
+        height = std::max(height, screen->geometry().height());
+    }
 }
 
 bool QtPlatform::browseCartridge(std::string& path) {

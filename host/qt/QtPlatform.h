@@ -49,6 +49,7 @@ public:
     CommandDialogs* dialogs() override { return &commandDialogs; }
     QtDialogs& qtDialogs() { return commandDialogs; }
     void allowScreenSaver(bool allow) override;
+    void largestScreen(int& width, int& height) override;
 
     // FrameWindow
     bool resizeClient(int width, int height) override;

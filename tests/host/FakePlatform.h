@@ -101,6 +101,10 @@ public:
     int showJoystickMissing() override { return 0; }
     void showInputDialog() override {}
     void allowScreenSaver(bool) override {}
+    void largestScreen(int& width, int& height) override {
+        width = screenWidth;
+        height = screenHeight;
+    }
     CommandDialogs* dialogs() override { return commandDialogs; }
 
     bool resizeClient(int width, int height) override {
@@ -132,6 +136,8 @@ public:
     bool closed = false;
     bool answerYes = true;
     int menuRefreshes = 0;
+    int screenWidth = 0; ///< the largest screen; 0 when not known
+    int screenHeight = 0;
     std::string titleShown; ///< the window title as of the last refresh
     CommandDialogs* commandDialogs = nullptr;
 };
