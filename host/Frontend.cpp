@@ -1,5 +1,6 @@
 #include "host/Frontend.h"
 
+#include "host/CommandDialogs.h"
 #include "host/HostPlatform.h"
 #include "host/InputActions.h"
 #include "host/Messages.h"
@@ -334,6 +335,10 @@ void Frontend::noteNextDue() {
 
 int Frontend::shutdown(bool afterLoop) {
     loopRunning = false;
+    // A modeless dialog works on the display and the console, and the message boxes below
+    // would still deliver its events after those are gone.
+    if (CommandDialogs* shown = platform.dialogs()) shown->closeModelessDialogs();
+    dialogOpen = false;
     sound.close();
     if (afterLoop) writeSettings();
     if (afterLoop && console->isLoaded() && autosaveEnabled) {
@@ -410,6 +415,15 @@ void Frontend::onModalLoop(bool entering, bool menu) {
 
 void Frontend::onPaint() {
     if (renderer && frameBufferView) renderer->repaint(frameBufferView);
+}
+
+void Frontend::onColoursChanged() {
+    if (!renderer || !frameBufferView || !console) return;
+    if (console->isLoaded() && !paused) return; // the next frame shows it
+    // Presenting alone would show the picture converted with the old palette.
+    if (renderer->drawFrame(frameBufferView) && renderer->present()) return;
+    renderer->drawFrame(frameBufferView);
+    renderer->present();
 }
 
 bool Frontend::screenSaverAllowed() const {

@@ -27,6 +27,7 @@ public:
     void setRegion(bool) override {}
     bool drawFrame(const u8*) override {
         ++draws;
+        drawnPalette0F = palette0F;
         return true;
     }
     bool present() override {
@@ -41,6 +42,7 @@ public:
     int aspect = 0;
     int palettes = 0;
     u32 palette0F = 0;
+    u32 drawnPalette0F = 0; ///< colour 0x0F of the palette that the last frame was drawn with
     int draws = 0;
     int presents = 0;
 };
