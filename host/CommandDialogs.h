@@ -35,6 +35,9 @@ public:
     /// Opens the modeless colour dialog over the main window.
     virtual void openColorDialog() = 0;
     virtual bool colorDialogOpen() const = 0;
+    /// Closes the modeless dialogs (the colour dialog) at once, keeping the adjustments as they
+    /// are. The program calls it before it takes down what they work on.
+    virtual void closeModelessDialogs() {}
     /// One of the input library's list dialogs (modal), or its message when the list is
     /// empty. Returns 1 when the list was shown.
     virtual int showPadList(PadList_e list) = 0;

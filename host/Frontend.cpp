@@ -1,5 +1,6 @@
 #include "host/Frontend.h"
 
+#include "host/CommandDialogs.h"
 #include "host/HostPlatform.h"
 #include "host/InputActions.h"
 #include "host/Messages.h"
@@ -76,6 +77,9 @@ bool Frontend::startup(const std::string& commandLine) {
     if (!platform.registerWindowClass()) return fail(mMSG_WINDOW_CLASS, false);
 
     settings->readEarly(early);
+    int screenWidth = 0, screenHeight = 0;
+    platform.largestScreen(screenWidth, screenHeight);
+    limitClientSize(early, screenWidth, screenHeight);
     geometry = std::make_unique<WindowFrame>(early.width, early.height);
     geometry->setMinimum(320, 240);
     commands = std::make_unique<MenuCommands>(*this);
@@ -131,6 +135,12 @@ bool Frontend::startup(const std::string& commandLine) {
 void Frontend::applySettings() {
     AppliedSettings_s applied;
     settings->readApplied(applied);
+    if (!applied.tooLong.empty()) {
+        std::string keys;
+        for (const std::string& key : applied.tooLong)
+            keys += (keys.empty() ? "[general] " : ", ") + key;
+        platform.showMessageDetail(mMSG_PATH_TOO_LONG, keys, true);
+    }
 
     if (!applied.bios.empty()) {
         std::lock_guard<std::recursive_mutex> lock(emulationMutex);
@@ -325,6 +335,10 @@ void Frontend::noteNextDue() {
 
 int Frontend::shutdown(bool afterLoop) {
     loopRunning = false;
+    // A modeless dialog works on the display and the console, and the message boxes below
+    // would still deliver its events after those are gone.
+    if (CommandDialogs* shown = platform.dialogs()) shown->closeModelessDialogs();
+    dialogOpen = false;
     sound.close();
     if (afterLoop) writeSettings();
     if (afterLoop && console->isLoaded() && autosaveEnabled) {
@@ -401,6 +415,15 @@ void Frontend::onModalLoop(bool entering, bool menu) {
 
 void Frontend::onPaint() {
     if (renderer && frameBufferView) renderer->repaint(frameBufferView);
+}
+
+void Frontend::onColoursChanged() {
+    if (!renderer || !frameBufferView || !console) return;
+    if (console->isLoaded() && !paused) return; // the next frame shows it
+    // Presenting alone would show the picture converted with the old palette.
+    if (renderer->drawFrame(frameBufferView) && renderer->present()) return;
+    renderer->drawFrame(frameBufferView);
+    renderer->present();
 }
 
 bool Frontend::screenSaverAllowed() const {

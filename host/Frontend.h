@@ -53,6 +53,9 @@ public:
     void onModalLoop(bool entering, bool menu);
     /// The client area is painted again without a new frame.
     void onPaint();
+    /// The colour adjustments changed: while no frames run, the last frame is converted again
+    /// with the new palette and presented.
+    void onColoursChanged();
     /// The screen saver may run: false while a cartridge runs with insomnia on.
     bool screenSaverAllowed() const;
     /// The frame-step request arrived: it runs one frame while paused.

@@ -50,4 +50,6 @@ public:
     virtual CommandDialogs* dialogs() { return nullptr; }
     /// Lets the screen saver run, or holds it off.
     virtual void allowScreenSaver(bool allow) = 0;
+    /// The width and height of the largest screen, each 0 when not known.
+    virtual void largestScreen(int& width, int& height) { width = height = 0; }
 };

@@ -32,6 +32,8 @@ const char* messageText(int id) {
     case mMSG_SAVE_STORAGE:
         return "Unable to save the cartridge's EEPROM image. The previous image was kept; the "
                "changes made in this session are lost:";
+    case mMSG_PATH_TOO_LONG:
+        return "A path in the settings is longer than 8191 characters and was not used:";
     default: return "";
     }
 }

@@ -1,12 +1,18 @@
 #include "host/MouseMap.h"
 
+#include "video/PictureGeometry.h"
+
 #include <algorithm>
 
 DisplayPoint_s mouseToDisplay(int x, int y, int width, int height, int aspect, bool pal) {
     const bool television = aspect != 1 && aspect != 2;
-    const int unitsWide = television ? 352 : 320;
-    const int unitsHigh = television && pal ? 288 : 240;
-    const int x0 = television ? 51 : 67;
+    // Across: the shown columns of the source image. Down: rows from 17, or from 24 for PAL
+    // in the square and stretch aspects.
+    const PictureRect_s shown =
+        sourceRect(television ? Aspect_e::Television : Aspect_e::SquarePixels, pal);
+    const int unitsWide = static_cast<int>(shown.width);
+    const int unitsHigh = static_cast<int>(shown.height);
+    const int x0 = static_cast<int>(shown.x);
     const int y0 = !television && pal ? 24 : 17;
 
     int left = 0, top = 0, pw = width, ph = height;

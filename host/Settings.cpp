@@ -3,6 +3,7 @@
 #include "ini/ProfileFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -57,6 +58,13 @@ std::string clipped(std::string value, std::size_t limit) {
 }
 
 } // namespace
+
+void limitClientSize(EarlySettings_s& early, int screenWidth, int screenHeight) {
+    const int widest = screenWidth > 0 ? screenWidth : mCLIENT_SIDE_LIMIT;
+    const int tallest = screenHeight > 0 ? screenHeight : mCLIENT_SIDE_LIMIT;
+    early.width = std::max(std::min(early.width, widest), 320);
+    early.height = std::max(std::min(early.height, tallest), 240);
+}
 
 bool readYesNo(std::string_view value, bool fallback) {
     return fallback ? !equalsNoCase(value, "n") : equalsNoCase(value, "y");
@@ -131,17 +139,24 @@ void Settings::readApplied(AppliedSettings_s& applied) const {
     auto text = [&](const char* section, const char* key, std::size_t limit = 255) {
         return clipped(file.getString(section, key, ""), limit);
     };
-    applied.bios = text("general", "bios", mMAX_PATH - 1);
+    // Every path key has the one limit; a longer path is refused whole, since a cut one names
+    // another file.
+    auto path = [&](const std::string& key) {
+        std::string value = file.getString("general", key, "");
+        if (value.size() <= mPATH_LIMIT) return value;
+        applied.tooLong.push_back(key);
+        return std::string();
+    };
+    applied.bios = path("bios");
     applied.filterSoftware = static_cast<u32>(file.getInt("general", "filter_software", 2));
     if (applied.filterSoftware > 4) applied.filterSoftware = 2;
     applied.filterSnapshot = static_cast<u32>(file.getInt("general", "filter_snapshot", 0));
     if (applied.filterSnapshot > 2) applied.filterSnapshot = 0;
-    for (int i = 0; i < 10; ++i)
-        applied.recent[i] = text("general", ("recent_" + std::to_string(i)).c_str(), mMAX_PATH - 1);
+    for (int i = 0; i < 10; ++i) applied.recent[i] = path("recent_" + std::to_string(i));
     applied.autoload = readYesNo(text("general", "autoload"), false);
-    applied.cdf = text("general", "cdf");
+    applied.cdf = path("cdf");
     applied.autosave = readYesNo(text("general", "autosave"), false);
-    applied.save = text("general", "save");
+    applied.save = path("save");
 
     const std::string source = text("input", "key_source");
     applied.keySource = source == "dinput" ? 1 : source == "all" ? 3 : 2;
@@ -166,7 +181,9 @@ void Settings::readApplied(AppliedSettings_s& applied) const {
     applied.coarseRender = readYesNo(text("display", "coarse_render"), false);
     for (int i = 0; i < 5; ++i) {
         const std::string value = text("display", mCOLOUR_KEYS[i]);
-        applied.hasColour[i] = std::sscanf(value.c_str(), "%lf", &applied.colour[i]) == 1;
+        // "nan", "inf" and numbers too large for a double read as numbers, but are none.
+        applied.hasColour[i] = std::sscanf(value.c_str(), "%lf", &applied.colour[i]) == 1 &&
+                               std::isfinite(applied.colour[i]);
     }
 }
 

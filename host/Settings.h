@@ -10,6 +10,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+/// The longest path that a path key (bios, recent_0 ... recent_9, cdf, save) may hold.
+inline constexpr std::size_t mPATH_LIMIT = 8191;
+/// The side of the largest client area when the screens' size is not known.
+inline constexpr int mCLIENT_SIDE_LIMIT = 16384;
 
 /// The keys read before the window exists.
 struct EarlySettings_s {
@@ -47,10 +53,13 @@ struct AppliedSettings_s {
     int aspect = 0;
     int filter = 1;
     bool coarseRender = false;
-    /// Which colour keys read as numbers, and their values (brightness, contrast, hue,
+    /// Which colour keys read as finite numbers, and their values (brightness, contrast, hue,
     /// saturation, warmth).
     bool hasColour[5] = {};
     double colour[5] = {};
+    /// The path keys refused for being longer than mPATH_LIMIT ("bios", "recent_3", "save"):
+    /// their values above are empty, never cut.
+    std::vector<std::string> tooLong;
 };
 
 /// The keys written at exit.
@@ -75,6 +84,11 @@ struct SavedSettings_s {
     bool coarseRender = false;
     ColorAdjustments_s colour;
 };
+
+/// Limits the client size read at start-up to what the screens can show: the largest screen's
+/// width and height, or mCLIENT_SIDE_LIMIT for a side that is not known (0 or less). The
+/// minimums (320 x 240) still hold.
+void limitClientSize(EarlySettings_s& early, int screenWidth, int screenHeight);
 
 /// A yes/no value: a default of yes is turned off only by "n", a default of no is turned on
 /// only by "y" (either case); anything else keeps the default.

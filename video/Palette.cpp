@@ -6,7 +6,10 @@
 
 namespace {
 
-double clamp01(double v) {
+/// Limits a value to [0, 1]; a value that is not a number (which std::clamp lets through, and
+/// whose conversion to an integer is undefined) becomes `fallback`.
+double clamp01(double v, double fallback = 0.0) {
+    if (std::isnan(v)) return fallback;
     return std::clamp(v, 0.0, 1.0);
 }
 
@@ -22,8 +25,10 @@ u32 rgb(double r, double g, double b) {
 } // namespace
 
 ColorAdjustments_s clampAdjustments(const ColorAdjustments_s& a) {
-    return {clamp01(a.brightness), clamp01(a.contrast), clamp01(a.hue), clamp01(a.saturation),
-            clamp01(a.warmth)};
+    const ColorAdjustments_s d{};
+    return {clamp01(a.brightness, d.brightness), clamp01(a.contrast, d.contrast),
+            clamp01(a.hue, d.hue), clamp01(a.saturation, d.saturation),
+            clamp01(a.warmth, d.warmth)};
 }
 
 void buildPalette(const ColorAdjustments_s& adjustments, bool pal, u32 palette[256]) {

@@ -13,7 +13,7 @@ struct ColorAdjustments_s {
     double warmth = 0.25;     ///< extra rotation and spread of the colour wheel
 };
 
-/// Clamps every adjustment to [0, 1].
+/// Clamps every adjustment to [0, 1]; one that is not a number takes its default.
 ColorAdjustments_s clampAdjustments(const ColorAdjustments_s& adjustments);
 
 /// Builds the palette: entry v is the host colour of console colour value v (hue in bits 7-4,

@@ -14,7 +14,10 @@ void buildSourceImage(const u8* frameBuffer, const u32 palette[256], bool pal, u
 }
 
 PictureRect_s sourceRect(Aspect_e aspect, bool pal) {
-    if (aspect == Aspect_e::Television) return {51, 0, 352, sourceHeight(pal)};
+    // The television picture adds the 16 border columns before the picture. It ends with the
+    // row, like the square one: the columns after it are the next row's first ones, which a
+    // WSYNC before the DMA pass leaves as an earlier frame drew them.
+    if (aspect == Aspect_e::Television) return {51, 0, 336, sourceHeight(pal)};
     return {67, pal ? 24u : 0u, 320, 240};
 }
 

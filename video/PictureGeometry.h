@@ -26,7 +26,10 @@ constexpr u32 sourceHeight(bool pal) {
 /// row 17, column 67.
 void buildSourceImage(const u8* frameBuffer, const u32 palette[256], bool pal, u32* image);
 
-/// The part of the source image that an aspect mode shows.
+/// The part of the source image that an aspect mode shows: the 320 picture columns (67-386),
+/// with the 16 border columns before them on television (51-386), every row of it on
+/// television, 240 rows from row 24 (PAL) or 0 (NTSC) otherwise. Every column shown is drawn
+/// in every frame, so the picture depends on the machine's state alone.
 PictureRect_s sourceRect(Aspect_e aspect, bool pal);
 
 /// Where the picture goes in a client area of the given size: the whole area when

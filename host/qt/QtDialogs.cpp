@@ -130,16 +130,16 @@ void QtDialogs::openColorDialog() {
     if (colour || !frontend) return;
     Frontend* owner = frontend;
     colour = new ColorDialog(
-        *owner->renderer,
-        [owner] {
-            // Without running frames the last one is drawn again with the new colours.
-            if (!owner->console->isLoaded() || owner->paused) owner->onPaint();
-        },
-        window());
+        *owner->renderer, [owner] { owner->onColoursChanged(); }, window());
     QObject::connect(colour, &QObject::destroyed, [this] {
         if (frontend) frontend->dialogOpen = false;
     });
     colour->show();
+}
+
+void QtDialogs::closeModelessDialogs() {
+    // Deleted, not closed: closing from the frame would undo the adjustments.
+    delete colour.data();
 }
 
 int QtDialogs::showPadList(PadList_e list) {

@@ -24,6 +24,7 @@ public:
     void showAbout(const std::string& playtime, const std::string& graphics) override;
     void openColorDialog() override;
     bool colorDialogOpen() const override { return !colour.isNull(); }
+    void closeModelessDialogs() override;
     int showPadList(PadList_e list) override;
 
     ColorDialog* colorDialog() const { return colour; }

@@ -20,10 +20,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QStyle>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -206,17 +211,46 @@ void QtPlatform::wake() {
 bool QtPlatform::pumpEvents(bool wait) {
     QApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                      : QEventLoop::AllEvents);
-    if (quitFlag && *quitFlag && window && !windowGone) window->close();
+    if (quitFlag && *quitFlag) requestQuit();
     return !windowGone;
 }
 
+void QtPlatform::watchQuitSignals(int readEnd) {
+    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    QObject::connect(notifier, &QSocketNotifier::activated, this, [this, readEnd] {
+        char bytes[16];
+        while (read(readEnd, bytes, sizeof bytes) > 0) {
+        }
+        requestQuit();
+    });
+}
+
+void QtPlatform::requestQuit() {
+    quitting = true;
+    // Rejected, the modal dialogs' own event loops end and their callers go on to the main
+    // loop, which finds the window closed.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget);
+            dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    if (window && !windowGone) window->close();
+}
+
 void QtPlatform::showMessage(int id, bool owned) {
+    if (quitting) {
+        std::fprintf(stderr, "%s\n", messageText(id));
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(messageText(id)),
                     QMessageBox::Ok, owned ? window.data() : nullptr);
     box.exec();
 }
 
 void QtPlatform::showMessageDetail(int id, const std::string& detail, bool owned) {
+    if (quitting) {
+        std::fprintf(stderr, "%s\n%s\n", messageText(id), detail.c_str());
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, QString(),
                     QString::fromUtf8(messageText(id)) + "\n" + QString::fromStdString(detail),
                     QMessageBox::Ok, owned ? window.data() : nullptr);
@@ -224,6 +258,7 @@ void QtPlatform::showMessageDetail(int id, const std::string& detail, bool owned
 }
 
 bool QtPlatform::askYesNo(int id) {
+    if (quitting) return false;
     QMessageBox box(QMessageBox::Warning, "Warning", QString::fromUtf8(messageText(id)),
                     QMessageBox::Yes | QMessageBox::No, window.data());
     return box.exec() == QMessageBox::Yes;
@@ -288,6 +323,14 @@ void QtPlatform::allowScreenSaver(bool allow) {
                          else // allowed again while the request was on its way
                              releaseScreenSaver(bus, reply.value());
                      });
+}
+
+void QtPlatform::largestScreen(int& width, int& height) {
+    width = height = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        width = std::max(width, screen->geometry().width());
+        height = std::max(height, screen->geometry().height());
+    }
 }
 
 bool QtPlatform::browseCartridge(std::string& path) {

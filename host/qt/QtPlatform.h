@@ -27,6 +27,14 @@ public:
     void setFrontend(Frontend* owner) { frontend = owner; }
     /// A flag that a signal handler sets to close the window.
     void setQuitFlag(volatile std::sig_atomic_t* flag) { quitFlag = flag; }
+    /// The read end of a pipe that the signal handler also writes to: it ends the program
+    /// even while a modal dialog or a message box runs its own event loop.
+    void watchQuitSignals(int readEnd);
+    /// Ends the program as "E&xit" does, at once: every modal dialog and message box ends as
+    /// if cancelled, later message boxes go to standard error instead of waiting for someone
+    /// to close them, Yes/No questions answer No, and the main window closes.
+    void requestQuit();
+    bool isQuitting() const { return quitting; }
 
     // HostPlatform
     RenderPathFactory* renderPaths() override { return &paths; }
@@ -49,6 +57,7 @@ public:
     CommandDialogs* dialogs() override { return &commandDialogs; }
     QtDialogs& qtDialogs() { return commandDialogs; }
     void allowScreenSaver(bool allow) override;
+    void largestScreen(int& width, int& height) override;
 
     // FrameWindow
     bool resizeClient(int width, int height) override;
@@ -74,6 +83,7 @@ private:
     QMenu* recentMenu = nullptr;
     QtDialogs commandDialogs;
     volatile std::sig_atomic_t* quitFlag = nullptr;
+    bool quitting = false;
     struct KeySeen_s {
         int type;
         int key;

@@ -6,15 +6,26 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
-// Set by SIGINT or SIGTERM: the program closes its window and ends as after "E&xit".
+// Set by SIGINT or SIGTERM: the program closes its window and ends as after "E&xit". The
+// byte written to the pipe wakes whichever event loop runs, a message box's included.
 volatile std::sig_atomic_t quitRequested = 0;
+int quitPipe[2] = {-1, -1};
 void onQuitSignal(int) {
     quitRequested = 1;
+    const int saved = errno;
+    const char byte = 1;
+    if (quitPipe[1] >= 0 && write(quitPipe[1], &byte, 1) < 0) {
+        // full: a byte is waiting already
+    }
+    errno = saved;
 }
 } // namespace
 
@@ -27,11 +38,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
 
     // Installed before the sound output starts SDL, which then leaves these signals alone.
+    if (pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) quitPipe[0] = quitPipe[1] = -1;
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
 
     QtPlatform platform;
     platform.setQuitFlag(&quitRequested);
+    if (quitPipe[0] >= 0) platform.watchQuitSignals(quitPipe[0]);
     SteadyPacerClock clock;
     Frontend frontend(platform, programFolder(), clock);
     platform.setFrontend(&frontend);

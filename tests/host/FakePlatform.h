@@ -27,6 +27,7 @@ public:
     void setRegion(bool) override {}
     bool drawFrame(const u8*) override {
         ++draws;
+        drawnPalette0F = palette0F;
         return true;
     }
     bool present() override {
@@ -41,6 +42,7 @@ public:
     int aspect = 0;
     int palettes = 0;
     u32 palette0F = 0;
+    u32 drawnPalette0F = 0; ///< colour 0x0F of the palette that the last frame was drawn with
     int draws = 0;
     int presents = 0;
 };
@@ -101,6 +103,10 @@ public:
     int showJoystickMissing() override { return 0; }
     void showInputDialog() override {}
     void allowScreenSaver(bool) override {}
+    void largestScreen(int& width, int& height) override {
+        width = screenWidth;
+        height = screenHeight;
+    }
     CommandDialogs* dialogs() override { return commandDialogs; }
 
     bool resizeClient(int width, int height) override {
@@ -132,6 +138,8 @@ public:
     bool closed = false;
     bool answerYes = true;
     int menuRefreshes = 0;
+    int screenWidth = 0; ///< the largest screen; 0 when not known
+    int screenHeight = 0;
     std::string titleShown; ///< the window title as of the last refresh
     CommandDialogs* commandDialogs = nullptr;
 };

@@ -225,6 +225,60 @@ TEST_F(FrontendTest, AutosaveRestoresAtStartAndSavesAtExit) {
     again.shutdown();
 }
 
+TEST_F(FrontendTest, AnAutosavePathOfAnyAllowedLengthIsUsedAndALongerOneIsRefused) {
+    // Folders of 99 characters make a 300-character path that the system can open.
+    std::filesystem::path folder = temp.path;
+    for (int i = 0; i < 3; ++i) folder /= std::string(99, static_cast<char>('a' + i));
+    std::filesystem::create_directories(folder);
+    const std::string save = (folder / "game.sav").string();
+    ASSERT_GT(save.size(), 300u);
+    writeIni("[general]\nautosave=y\nsave=" + save + "\n");
+    ASSERT_TRUE(frontend.startup(""));
+    EXPECT_EQ(platform.indexOf("message"), -1);
+    pass();
+    frontend.shutdown();
+    EXPECT_TRUE(std::filesystem::exists(save));
+
+    const std::string tooLong = save + std::string(mPATH_LIMIT, 's');
+    writeIni("[general]\nautosave=y\nsave=" + tooLong + "\n");
+    FakePlatform next;
+    Frontend again(next, temp.folder(), clock);
+    next.frontend = &again;
+    ASSERT_TRUE(again.startup(""));
+    EXPECT_EQ(next.log[static_cast<std::size_t>(next.indexOf("message"))],
+              "message 21 owned: [general] save");
+    EXPECT_FALSE(again.autosaveEnabled);
+    again.shutdown();
+    EXPECT_EQ(next.indexOf("message 13"), -1); // nothing was saved at exit, so nothing failed
+}
+
+TEST_F(FrontendTest, ColourValuesThatAreNotFiniteTakeTheirDefaultsAndAreNotWrittenBack) {
+    writeIni("[display]\nbrightness=nan\ncontrast=inf\nwarmth=0.5\n");
+    ASSERT_TRUE(frontend.startup(""));
+    EXPECT_EQ(platform.paths.last->palette0F, 0xFFFFFFu); // a picture, not a black screen
+    frontend.shutdown();
+    const std::string ini = temp.read("Quillmark.ini");
+    EXPECT_NE(ini.find("brightness=0.500000\ncontrast=0.500000\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("warmth=0.500000\n"), std::string::npos);
+}
+
+TEST_F(FrontendTest, TheWindowIsNoLargerThanTheScreensCanShow) {
+    writeIni("[display]\nwidth=100000\nheight=100000\n");
+    ASSERT_TRUE(frontend.startup(""));
+    EXPECT_GE(platform.indexOf("create window 16384x16384"), 0); // screens not known
+    frontend.shutdown();
+
+    FakePlatform next;
+    next.screenWidth = 1280;
+    next.screenHeight = 1024;
+    Frontend again(next, temp.folder(), clock);
+    next.frontend = &again;
+    writeIni("[display]\nwidth=100000\nheight=700\n");
+    ASSERT_TRUE(again.startup(""));
+    EXPECT_GE(next.indexOf("create window 1280x700"), 0);
+    again.shutdown();
+}
+
 TEST_F(FrontendTest, KeysAndTheMouseBecomeInputWords) {
     ASSERT_TRUE(frontend.startup(""));
     frontend.onFocus(true);

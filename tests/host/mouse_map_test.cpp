@@ -21,10 +21,11 @@ TEST(MouseMap, ClientPointsToDisplayCoordinates) {
         {0, 0, 800, 480, 2, false, 67, 17},
         {799, 479, 800, 480, 2, false, 386, 256},
         {400, 240, 800, 480, 2, false, 227, 137},
-        // Television: 352 units from 51, 288 rows for PAL.
-        {639, 479, 640, 480, 0, true, 402, 304},
+        // Television: 336 units from 51 (to the row's end, as square pixels), 288 rows for PAL.
+        {639, 479, 640, 480, 0, true, 386, 304},
         {0, 0, 640, 480, 0, false, 51, 17},
-        {639, 479, 640, 480, 0, false, 402, 256},
+        {639, 479, 640, 480, 0, false, 386, 256},
+        {320, 240, 640, 480, 0, false, 219, 137},
         // Letterboxed vertically: 640 x 600 shows 640 x 480 at top 60.
         {320, 0, 640, 600, 1, false, 227, 17},
         // No visible picture (a minimised window): the picture's corner.

@@ -53,6 +53,27 @@ TEST(Settings, EarlyKeysWithTheirClampsAndYesNoRules) {
     }
 }
 
+TEST(Settings, TheClientSizeIsLimitedToTheLargestScreen) {
+    struct Case {
+        int width, height, screenWidth, screenHeight, wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {100000, 100000, 0, 0, 16384, 16384}, // screens not known
+        {100000, 100000, 2560, 1440, 2560, 1440},
+        {800, 100000, 1920, 0, 800, 16384}, // one side known
+        {640, 480, 1920, 1080, 640, 480},   // inside: unchanged
+        {2000, 480, 200, 100, 320, 240},    // the minimums still hold
+    };
+    for (const Case& c : cases) {
+        EarlySettings_s early;
+        early.width = c.width;
+        early.height = c.height;
+        limitClientSize(early, c.screenWidth, c.screenHeight);
+        EXPECT_EQ(early.width, c.wantWidth) << c.width << " on " << c.screenWidth;
+        EXPECT_EQ(early.height, c.wantHeight) << c.height << " on " << c.screenHeight;
+    }
+}
+
 TEST(Settings, YesNoValues) {
     EXPECT_FALSE(readYesNo("n", true));
     EXPECT_FALSE(readYesNo("N", true));
@@ -107,6 +128,43 @@ TEST(Settings, AppliedKeysAreReadAndClamped) {
     EXPECT_EQ(a.sallySpeed, 0);
     EXPECT_EQ(a.keySource, 2);
     EXPECT_TRUE(a.xboard);
+}
+
+TEST(Settings, ColourValuesThatAreNotFiniteReadAsMissing) {
+    TempFolder temp;
+    Settings settings(temp.folder());
+    AppliedSettings_s a;
+    for (const char* value : {"nan", "NAN", "-nan(1)", "inf", "-Infinity", "1e999", "-1e400"}) {
+        temp.write("Quillmark.ini", std::string("[display]\nbrightness=") + value +
+                                        "\nwarmth=" + value + "\ncontrast=0.25\n");
+        settings.readApplied(a);
+        EXPECT_FALSE(a.hasColour[0]) << value;
+        EXPECT_FALSE(a.hasColour[4]) << value;
+        EXPECT_TRUE(a.hasColour[1]) << value;
+    }
+}
+
+TEST(Settings, EveryPathKeyHasOneLimitAndALongerPathIsRefusedWhole) {
+    TempFolder temp;
+    Settings settings(temp.folder());
+    const std::string longest = "/" + std::string(mPATH_LIMIT - 1, 's');
+    const std::string tooLong = longest + "s";
+    temp.write("Quillmark.ini", "[general]\nbios=" + longest + "\nrecent_0=" + tooLong +
+                                    "\nrecent_1=" + longest + "\ncdf=" + longest +
+                                    "\nsave=" + tooLong + "\nautosave=y\n");
+    AppliedSettings_s a;
+    settings.readApplied(a);
+    EXPECT_EQ(a.bios, longest);
+    EXPECT_EQ(a.recent[0], "");
+    EXPECT_EQ(a.recent[1], longest);
+    EXPECT_EQ(a.cdf, longest);
+    EXPECT_EQ(a.save, "");
+    EXPECT_EQ(a.tooLong, (std::vector<std::string>{"recent_0", "save"}));
+
+    temp.write("Quillmark.ini", "[general]\nsave=" + std::string(300, 's') + ".sav\n");
+    settings.readApplied(a);
+    EXPECT_EQ(a.save, std::string(300, 's') + ".sav");
+    EXPECT_TRUE(a.tooLong.empty());
 }
 
 TEST(Settings, WritingReplacesKeysInPlaceAndKeepsEverythingElse) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 u32 grey(u32 v) {
@@ -50,6 +52,22 @@ TEST(Palette, AdjustmentsAreClamped) {
     buildPalette(wild, false, a);
     buildPalette(c, false, b);
     EXPECT_TRUE(std::equal(a, a + 256, b));
+}
+
+TEST(Palette, AdjustmentsThatAreNotNumbersTakeTheirDefaults) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const ColorAdjustments_s c = clampAdjustments({nan, -nan, nan, inf, -inf});
+    const ColorAdjustments_s d{};
+    EXPECT_EQ(c.brightness, d.brightness);
+    EXPECT_EQ(c.contrast, d.contrast);
+    EXPECT_EQ(c.hue, d.hue);
+    EXPECT_EQ(c.saturation, 1.0); // infinities are clamped like any large value
+    EXPECT_EQ(c.warmth, 0.0);
+    u32 palette[256];
+    buildPalette({nan, nan, nan, nan, nan}, false, palette);
+    EXPECT_EQ(palette[0x0F], 0xFFFFFFu); // the default picture, not a black one
+    EXPECT_EQ(palette[0x00], 0x000000u);
 }
 
 TEST(Palette, PalTurnsTheColourWheel) {

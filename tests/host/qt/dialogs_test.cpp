@@ -1,10 +1,15 @@
 // The dialogs as widgets on Qt's offscreen platform.
 #include "core/Console.h"
 #include "host/InputActions.h"
+#include "host/MenuCommands.h"
 #include "host/qt/ColorDialog.h"
 #include "host/qt/InputDialog.h"
 #include "host/qt/QtDialogs.h"
+#include "hostmix/hostmix.h"
 #include "padloom/qt/PadListDialog.h"
+#include "tests/host/FakeClock.h"
+#include "tests/host/FakePlatform.h"
+#include "tests/host/TempFolder.h"
 #include "video/Display.h"
 
 #include <QApplication>
@@ -188,6 +193,73 @@ TEST_F(InputDialogTest, TheButtonAssignmentsList) {
     EXPECT_EQ(dialog.list()->columnWidth(4), 0);
     EXPECT_EQ(dialog.list()->item(2, 1)->text(), "pause");
     EXPECT_EQ(dialog.list()->item(2, 5)->text(), "Q");
+}
+
+// The colour dialog inside the program: a front end on a recording window system, with the
+// dialogs of the Qt layer.
+class ColorDialogInProgram : public ::testing::Test {
+protected:
+    ColorDialogInProgram() {
+        hm_setDevice("manual");
+        platform.frontend = &frontend;
+        platform.commandDialogs = &dialogs;
+    }
+    ~ColorDialogInProgram() override {
+        delete dialogs.colorDialog();
+        hm_setDevice(nullptr);
+    }
+
+    TempFolder temp;
+    FakeClock clock;
+    FakePlatform platform;
+    Frontend frontend{platform, temp.folder(), clock};
+    Frontend* owner = &frontend;
+    QWidget mainWindow;
+    QtDialogs dialogs{owner, [this] { return &mainWindow; }};
+};
+
+TEST_F(ColorDialogInProgram, WithoutFramesAChangeIsShownInTheNewColours) {
+    ASSERT_TRUE(frontend.startup(""));
+    CountingPath& path = *platform.paths.last;
+    for (const int command : {mCMD_CLOSE, mCMD_PAUSE}) {
+        if (command == mCMD_PAUSE) {
+            ASSERT_TRUE(frontend.commands->openDemo());
+        }
+        frontend.commands->onCommand(command); // no cartridge; then a paused one
+        frontend.commands->onCommand(mCMD_ADJUST_COLOR);
+        ColorDialog* dialog = dialogs.colorDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int draws = path.draws;
+        dialog->slider(0)->setValue(dialog->slider(0)->value() == 0 ? 100 : 0);
+        EXPECT_GT(path.draws, draws);
+        EXPECT_EQ(path.drawnPalette0F, path.palette0F) << command;
+        dialog->accept();
+    }
+    frontend.shutdown();
+}
+
+TEST_F(ColorDialogInProgram, ExitClosesTheDialogBeforeTheDisplayGoes) {
+    ASSERT_TRUE(frontend.startup(""));
+    // A cartridge whose EEPROM image cannot be written back: message 20 comes at exit.
+    temp.write("flash.bin", std::string(4096, '\xEA'));
+    temp.write("game.cdf", "DarUzuvad\nLATTICE\nSaved Game\nflash.bin\nSPI DEVICE (M95512)\n"
+                           "save.eep\n");
+    ASSERT_TRUE(frontend.commands->openTarget(temp.file("game.cdf")));
+    std::filesystem::create_directories(temp.path / "save.eep.part");
+    frontend.commands->onCommand(mCMD_ADJUST_COLOR);
+    ASSERT_NE(dialogs.colorDialog(), nullptr);
+    bool displayThere = false;
+    int messagesBefore = -1;
+    QObject::connect(dialogs.colorDialog(), &QObject::destroyed, [&] {
+        displayThere = frontend.renderer != nullptr;
+        messagesBefore = platform.indexOf("message");
+    });
+    frontend.shutdown();
+    EXPECT_EQ(dialogs.colorDialog(), nullptr);
+    EXPECT_TRUE(displayThere);
+    EXPECT_EQ(messagesBefore, -1);
+    EXPECT_GE(platform.indexOf("message 20"), 0);
+    EXPECT_FALSE(frontend.dialogOpen);
 }
 
 // The offscreen platform has no browser, as a system without one: the manual opens in the
