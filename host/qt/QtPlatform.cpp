@@ -81,19 +81,10 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
                           : popupFor(path.substr(0, slash))
                                 ->addMenu(QString::fromStdString(path.substr(slash + 1)));
         QObject::connect(menu, &QMenu::aboutToShow, window, [this] {
-            if (!QApplication::activePopupWidget()) frontend->onModalLoop(true, true);
+            frontend->onModalLoop(true, true);
             refreshMenus();
         });
-        QObject::connect(menu, &QMenu::aboutToHide, window, [this] {
-            // The menu loop ends when no menu stays open.
-            QMetaObject::invokeMethod(
-                window,
-                [this] {
-                    if (!QApplication::activePopupWidget() && frontend)
-                        frontend->onModalLoop(false, true);
-                },
-                Qt::QueuedConnection);
-        });
+        QObject::connect(menu, &QMenu::aboutToHide, window, [this] { checkMenuLoop(); });
         popups[path] = menu;
         if (path == "&Options/F&ilter") filterMenu = menu;
         if (path == mRECENT_POPUP) recentMenu = menu;
@@ -143,9 +134,32 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         actions[command] = action;
     }
 
+    // The menu bar taking the keyboard (Alt alone) begins the menu loop as an open menu does.
+    QObject::connect(qApp, &QApplication::focusChanged, window, [this](QWidget*, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) && frontend)
+            frontend->onModalLoop(true, true);
+        else
+            checkMenuLoop();
+    });
+
     window->setClientSize(clientWidth, clientHeight);
     window->show();
     return true;
+}
+
+bool QtPlatform::menuHasKeyboard() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) ||
+           qobject_cast<QMenuBar*>(QApplication::focusWidget());
+}
+
+void QtPlatform::checkMenuLoop() {
+    if (!window) return;
+    QMetaObject::invokeMethod(
+        window,
+        [this] {
+            if (frontend && !menuHasKeyboard()) frontend->onModalLoop(false, true);
+        },
+        Qt::QueuedConnection);
 }
 
 WindowHandle QtPlatform::mainWindow() {
@@ -184,7 +198,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
             const unsigned char scan = QGuiApplication::platformName() == "xcb" && native >= 8
                                            ? Padloom::scanOfEvdevKey(native - 8)
                                            : Padloom::scanOfVirtualKey(virtualKey);
-            if (virtualKey || scan) frontend->onKey(virtualKey, scan, down);
+            // A menu's or a dialog's keys are not the game's; the Input dialog binds keys
+            // through the input library and gets them all.
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool elsewhere =
+                menuHasKeyboard() || (modal && !dynamic_cast<InputDialog*>(modal));
+            if (virtualKey || scan) frontend->onKey(virtualKey, scan, down, elsewhere);
         }
         // Alt pressed and released alone opens the menu in full screen.
         if (key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {

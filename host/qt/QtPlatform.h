@@ -66,6 +66,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// A menu is open, or the menu bar has the keyboard (Alt pressed alone).
+    static bool menuHasKeyboard();
+    /// Ends the menu loop once no menu has the keyboard any more (checked after the events
+    /// already queued, when the next menu of the loop has opened).
+    void checkMenuLoop();
+
     QtRenderPaths paths;
     QPointer<MainWindow> window;
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
