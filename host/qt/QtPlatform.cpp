@@ -342,10 +342,12 @@ void QtPlatform::restoreNormal() {
     if (window) window->showNormal();
 }
 
-bool QtPlatform::setFullScreen(bool on) {
+bool QtPlatform::setFullScreen(bool on, bool maximized) {
     if (!window) return false;
     if (on)
         window->showFullScreen();
+    else if (maximized)
+        window->showMaximized();
     else
         window->showNormal();
     return true;

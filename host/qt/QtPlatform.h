@@ -53,7 +53,7 @@ public:
     // FrameWindow
     bool resizeClient(int width, int height) override;
     void restoreNormal() override;
-    bool setFullScreen(bool on) override;
+    bool setFullScreen(bool on, bool maximized) override;
     void setMenuShown(bool shown) override;
     void setCursorHidden(bool hidden) override;
     void screenSize(int& width, int& height) override;
