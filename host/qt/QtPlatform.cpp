@@ -93,7 +93,7 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
     for (const MenuItem_s& item : mMENU_ITEMS) {
         if (!item.popup) {
             auto* action = new QAction(window);
-            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
+            action->setShortcuts(acceleratorKeys(item.keys));
             // The main window's alone: in a dialog Esc is the dialog's Cancel.
             action->setShortcutContext(Qt::WindowShortcut);
             const int command = item.command;
@@ -109,8 +109,9 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         }
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         if (item.keys) {
-            const QKeySequence keys(QString::fromLatin1(item.keys));
-            action->setShortcut(keys);
+            const QList<QKeySequence> sequences = acceleratorKeys(item.keys);
+            const QKeySequence& keys = sequences.front();
+            action->setShortcuts(sequences);
             // The main window's keys: a dialog keeps its own (Tab moves between its controls).
             action->setShortcutContext(Qt::WindowShortcut);
             // The menu names the main keyboard's Return key "Enter", as the key is labelled.
