@@ -131,6 +131,11 @@ void InputDialog::tick() {
 }
 
 void InputDialog::refreshTexts() {
+    // During a sequence the dialog itself keeps the focus, taken before the focused button is
+    // disabled (which would pass it on): a key being bound must not also work a control.
+    const bool capturing = session.capturing();
+    if (capturing) setFocus(Qt::OtherFocusReason);
+    for (QCheckBox* box : mice) box->setFocusPolicy(capturing ? Qt::NoFocus : Qt::StrongFocus);
     for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
         bindings[i]->setText(QString::fromStdString(session.bindingText(i)));
         QPalette colours = palette();
@@ -155,6 +160,11 @@ void InputDialog::refreshTexts() {
     messageLine->setText(QString::fromStdString(session.message()));
     for (int i = 0; i < 7; ++i)
         buttons[i]->setEnabled(session.enabled(static_cast<InputSession::Button_e>(i)));
+}
+
+bool InputDialog::focusNextPrevChild(bool next) {
+    if (session.capturing()) return true;
+    return QDialog::focusNextPrevChild(next);
 }
 
 void InputDialog::keyPressEvent(QKeyEvent* event) {
