@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -181,6 +182,8 @@ void QtPlatform::removeKeyboardHook() {
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && qobject_cast<QDialog*>(watched))
+        traceControls(*static_cast<QWidget*>(watched));
     // A key that makes a shortcut arrives as a shortcut override and never as a key press.
     if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
         altAlone = false;
@@ -217,6 +220,22 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+// One line per named control: "W name x y width height", in the dialog's own coordinates, so
+// that a test can reach a control by its name whatever the tab order or the layout.
+void QtPlatform::traceControls(const QWidget& dialog) {
+    std::FILE* log = frontend ? frontend->traceLog() : nullptr;
+    if (!log) return;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            !control->isVisibleTo(&dialog))
+            continue;
+        const QPoint at = control->mapTo(&dialog, QPoint(0, 0));
+        std::fprintf(log, "W %s %d %d %d %d\n", qPrintable(name), at.x(), at.y(), control->width(),
+                     control->height());
+    }
 }
 
 void QtPlatform::wake() {

@@ -68,6 +68,8 @@ protected:
 private:
     /// A menu is open, or the menu bar has the keyboard (Alt pressed alone).
     static bool menuHasKeyboard();
+    /// Writes where a dialog's named controls lie to the measuring log, as it opens.
+    void traceControls(const QWidget& dialog);
     /// Ends the menu loop once no menu has the keyboard any more (checked after the events
     /// already queued, when the next menu of the loop has opened).
     void checkMenuLoop();

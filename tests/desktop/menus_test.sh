@@ -116,9 +116,7 @@ if [ "${1:-}" = "--inside" ]; then
     dialog=$(window_named "^Input$")
     [ -n "$dialog" ] || fail "F2 opened no Input dialog"
     sleep 0.5
-    # The focus starts on OK: Cancel, Rescan, (Auto when a map is loaded), Set Console,
-    # Set Player 1.
-    xdotool key Tab Tab Tab Tab space
+    click_control "$out" "$dialog" IDC_INPUT_SET_P1 || fail "the log does not place Set Player 1"
     sleep 0.5
     shot capturing
     # The dialog samples the keys every 50 ms: the new key is held for a moment.
