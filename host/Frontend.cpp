@@ -256,6 +256,9 @@ void Frontend::runPass() {
         loopRunning = false;
         return;
     }
+    // An open menu holds the game, as the menu loop holds the window's loop: nothing is read
+    // and no frame runs until it closes.
+    if (modalLoop) return;
 
     if (!missingIgnored && inputLibrary->isMissing()) {
         const bool soundPaused = hm_isPaused() != 0;
@@ -365,8 +368,9 @@ int Frontend::shutdown(bool afterLoop) {
     return 0;
 }
 
-void Frontend::onKey(unsigned virtualKey, unsigned char scan, bool down) {
+void Frontend::onKey(unsigned virtualKey, unsigned char scan, bool down, bool elsewhere) {
     if (!loopRunning || !inputLibrary) return;
+    if (down && (modalLoop || elsewhere)) return; // the menu's or the dialog's key
     inputLibrary->keyEvent(virtualKey, scan, down ? 1 : 0);
     if (trace)
         std::fprintf(trace, "K %lld %u %d\n", static_cast<long long>(traceNow()), virtualKey,
@@ -401,6 +405,8 @@ void Frontend::onDoubleClick() {
 }
 
 void Frontend::onModalLoop(bool entering, bool menu) {
+    if (entering == modalLoop) return;
+    modalLoop = entering;
     if (entering) {
         audioWasPaused = hm_isPaused() != 0;
         if (!audioWasPaused) hm_pause();
@@ -411,6 +417,11 @@ void Frontend::onModalLoop(bool entering, bool menu) {
         onPaint();
     }
     if (!audioWasPaused) hm_resume();
+    // The game goes on from the frame where it stopped, with no backlog to catch up.
+    if (pacer) {
+        pacer->reset();
+        noteNextDue();
+    }
 }
 
 void Frontend::onPaint() {

@@ -44,12 +44,17 @@ public:
     int shutdown(bool afterLoop = true);
 
     // Window events (the window procedure).
-    void onKey(unsigned virtualKey, unsigned char scan, bool down);
+    /// A key event. `elsewhere` tells that a menu or a modal dialog other than the Input dialog
+    /// (which binds keys through the input library) has the keyboard. Presses that move through
+    /// a menu or a dialog never reach the input library; releases always do, so that no key
+    /// stays held.
+    void onKey(unsigned virtualKey, unsigned char scan, bool down, bool elsewhere = false);
     void onFocus(bool active) { windowActive = active; }
     void onMouseMove(int x, int y);
     void onLeftButton(bool down, int x, int y);
     void onDoubleClick();
-    /// A menu, or a move or size loop, begins or ends: the sound pauses meanwhile.
+    /// A menu, or a move or size loop, begins or ends: the game and its sound halt meanwhile
+    /// and go on from the same frame afterwards. Entering twice counts once.
     void onModalLoop(bool entering, bool menu);
     /// The client area is painted again without a new frame.
     void onPaint();
@@ -65,8 +70,13 @@ public:
     void reportWriteBack(bool owned = true);
 
     /// Sets a measuring log: one line per presented frame and per key event, with
-    /// steady-clock nanoseconds.
-    void setTrace(std::FILE* file) { trace = file; }
+    /// steady-clock nanoseconds. Each line is written as it comes, so that the log can be read
+    /// while the program runs.
+    void setTrace(std::FILE* file) {
+        trace = file;
+        if (trace) std::setvbuf(trace, nullptr, _IOLBF, 0);
+    }
+    std::FILE* traceLog() const { return trace; }
 
     HostPlatform& platform;
     std::string moduleFolder;
@@ -102,6 +112,7 @@ public:
     bool dialogOpen = false;
     bool frameReady = false;
     bool audioWasPaused = false;
+    bool modalLoop = false; ///< a menu (or a move or size loop) holds the game
     u32 framesRun = 0;
 
 private:

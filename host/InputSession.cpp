@@ -37,6 +37,10 @@ std::string guidText(const GUID& g) {
 
 InputSession::InputSession(Padloom& library, Console& machine, std::recursive_mutex& lock)
     : pads(library), console(machine), mutex(lock) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        openingGuns = console.getControl() & (mCTL_PEN1 | mCTL_PEN2);
+    }
     pads.cache();
     pads.setupJoys();
     recordPressed();
@@ -123,6 +127,10 @@ void InputSession::ok() {
 
 void InputSession::cancel() {
     pads.restore();
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        console.setControl((console.getControl() & ~(mCTL_PEN1 | mCTL_PEN2)) | openingGuns);
+    }
     if (capture) endSequence();
 }
 

@@ -46,7 +46,8 @@ public:
     /// "Mouse as Player 1" (0) or "Mouse as Player 2" (1).
     void toggleMouse(int player);
     void ok();
-    /// Cancel or the close box: every binding goes back to what it was at opening.
+    /// Cancel or the close box: the bindings and the light guns go back to what they were at
+    /// opening.
     void cancel();
 
     std::string bindingText(unsigned action) const;
@@ -73,6 +74,7 @@ private:
     unsigned last = 0;
     bool pressed[mACTIONS] = {};
     Button_e returnFocus = mOK;
+    u32 openingGuns = 0; ///< the console's light-gun flags at opening
 };
 
 /// One row of the "Joystick Disconnected" list.

@@ -25,6 +25,7 @@ bool WindowFrame::setClientSize(int width, int height) {
     if (!window || width < minWidth || height < minHeight) return false;
     if (width == clientWidth && height == clientHeight && !fullScreen && !maximized && !minimized)
         return true;
+    if (fullScreen) savedMaximized = false; // straight to the normal window that is sized
     leaveFullScreen();
     if (maximized || minimized) {
         window->restoreNormal();
@@ -51,10 +52,11 @@ void WindowFrame::onSize(bool isMaximized, bool isMinimized, int width, int heig
 bool WindowFrame::enterFullScreen() {
     if (!window) return fullScreen;
     if (fullScreen) return true;
+    savedMaximized = maximized;
     fullScreen = true;
     menuShown = false;
     window->setMenuShown(false);
-    if (window->setFullScreen(true)) {
+    if (window->setFullScreen(true, false)) {
         window->screenSize(clientWidth, clientHeight);
         return true;
     }
@@ -70,7 +72,9 @@ void WindowFrame::leaveFullScreen() {
     if (!window || !fullScreen) return;
     window->setMenuShown(true);
     menuShown = true;
-    window->setFullScreen(false);
+    window->setFullScreen(false, savedMaximized);
+    // A maximised window reports its size once it is back; a normal one has its saved size.
+    maximized = savedMaximized;
     clientWidth = restoredWidth;
     clientHeight = restoredHeight;
     idleFrames = 0;

@@ -13,9 +13,9 @@ public:
     virtual bool resizeClient(int width, int height) = 0;
     /// Leaves the maximised or minimised state.
     virtual void restoreNormal() = 0;
-    /// Makes the window a borderless window covering its screen, or puts back the style,
-    /// place and size it had before; true on success.
-    virtual bool setFullScreen(bool on) = 0;
+    /// Makes the window a borderless window covering its screen (`on`), or puts back the
+    /// style, place and size it had before, maximised again when `maximized`; true on success.
+    virtual bool setFullScreen(bool on, bool maximized) = 0;
     virtual void setMenuShown(bool shown) = 0;
     virtual void setCursorHidden(bool hidden) = 0;
     /// The size of the screen the window is on.
@@ -67,6 +67,7 @@ private:
     bool maximized = false;
     bool minimized = false;
     bool fullScreen = false;
+    bool savedMaximized = false; ///< the placement when full screen began
     int clientWidth;
     int clientHeight;
     int restoredWidth;

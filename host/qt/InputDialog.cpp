@@ -16,6 +16,15 @@
 
 namespace {
 
+// The controls' names, as the dialog's resource names them (tests reach them by name).
+const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
+    "IDC_INPUT_RESET",   "IDC_INPUT_SELECT",   "IDC_INPUT_PAUSE",    "IDC_INPUT_P1_UP",
+    "IDC_INPUT_P1_DOWN", "IDC_INPUT_P1_LEFT",  "IDC_INPUT_P1_RIGHT", "IDC_INPUT_P1_A",
+    "IDC_INPUT_P1_B",    "IDC_INPUT_P1_VCS",   "IDC_INPUT_P2_UP",    "IDC_INPUT_P2_DOWN",
+    "IDC_INPUT_P2_LEFT", "IDC_INPUT_P2_RIGHT", "IDC_INPUT_P2_A",     "IDC_INPUT_P2_B",
+    "IDC_INPUT_P2_VCS",
+};
+
 QGroupBox* actionGroup(const char* title, unsigned first, unsigned last, QLabel** bindings,
                        QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
@@ -26,6 +35,7 @@ QGroupBox* actionGroup(const char* title, unsigned first, unsigned last, QLabel*
             new QLabel(QString::fromStdString(label.substr(label.find(", ") + 2)), group),
             static_cast<int>(i - first), 0);
         bindings[i] = new QLabel(group);
+        bindings[i]->setObjectName(mBINDING_NAMES[i]);
         bindings[i]->setAutoFillBackground(true);
         bindings[i]->setMinimumWidth(180);
         bindings[i]->setFrameShape(QFrame::StyledPanel);
@@ -44,8 +54,16 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     setWindowTitle("Input");
     static const char* const texts[7] = {"OK",          "Cancel",       "Rescan",      "Auto",
                                          "Set Console", "Set Player 1", "Set Player 2"};
+    static const char* const names[7] = {"IDOK",
+                                         "IDCANCEL",
+                                         "IDC_INPUT_RESCAN",
+                                         "IDC_INPUT_AUTO",
+                                         "IDC_INPUT_SET_CONSOLE",
+                                         "IDC_INPUT_SET_P1",
+                                         "IDC_INPUT_SET_P2"};
     for (int i = 0; i < 7; ++i) {
         buttons[i] = new QPushButton(texts[i], this);
+        buttons[i]->setObjectName(names[i]);
         buttons[i]->setAutoDefault(false);
     }
     buttons[InputSession::mOK]->setDefault(true);
@@ -69,6 +87,7 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     auto* pensColumn = new QVBoxLayout(pens);
     for (int player = 0; player < 2; ++player) {
         mice[player] = new QCheckBox(player ? "Mouse as Player 2" : "Mouse as Player 1", pens);
+        mice[player]->setObjectName(player ? "IDC_INPUT_MOUSE_P2" : "IDC_INPUT_MOUSE_P1");
         pensColumn->addWidget(mice[player]);
         connect(mice[player], &QCheckBox::clicked, this, [this, player] {
             session.toggleMouse(player);
@@ -80,6 +99,7 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
 
     messageLine = new QLabel(this);
+    messageLine->setObjectName("IDC_INPUT_MESSAGE");
     messageLine->setWordWrap(true);
     messageLine->setMinimumHeight(2 * fontMetrics().height() + 4);
 
@@ -131,6 +151,11 @@ void InputDialog::tick() {
 }
 
 void InputDialog::refreshTexts() {
+    // During a sequence the dialog itself keeps the focus, taken before the focused button is
+    // disabled (which would pass it on): a key being bound must not also work a control.
+    const bool capturing = session.capturing();
+    if (capturing) setFocus(Qt::OtherFocusReason);
+    for (QCheckBox* box : mice) box->setFocusPolicy(capturing ? Qt::NoFocus : Qt::StrongFocus);
     for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
         bindings[i]->setText(QString::fromStdString(session.bindingText(i)));
         QPalette colours = palette();
@@ -155,6 +180,11 @@ void InputDialog::refreshTexts() {
     messageLine->setText(QString::fromStdString(session.message()));
     for (int i = 0; i < 7; ++i)
         buttons[i]->setEnabled(session.enabled(static_cast<InputSession::Button_e>(i)));
+}
+
+bool InputDialog::focusNextPrevChild(bool next) {
+    if (session.capturing()) return true;
+    return QDialog::focusNextPrevChild(next);
 }
 
 void InputDialog::keyPressEvent(QKeyEvent* event) {

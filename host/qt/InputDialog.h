@@ -24,6 +24,8 @@ public:
     void reject() override;
 
 protected:
+    /// During a sequence Tab moves the focus nowhere: the keys are being bound.
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 

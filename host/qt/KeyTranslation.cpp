@@ -51,3 +51,11 @@ unsigned virtualKeyOf(const QKeyEvent& event) {
     // Shifted symbols keep the key they are on only through the native code; leave them.
     return 0;
 }
+
+QList<QKeySequence> acceleratorKeys(const char* text) {
+    const QString keys = QString::fromLatin1(text);
+    QList<QKeySequence> sequences{QKeySequence(keys)};
+    if (keys.endsWith(QLatin1String("Return")))
+        sequences.append(QKeySequence(keys.chopped(6) + QLatin1String("Enter")));
+    return sequences;
+}

@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -86,19 +87,10 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
                           : popupFor(path.substr(0, slash))
                                 ->addMenu(QString::fromStdString(path.substr(slash + 1)));
         QObject::connect(menu, &QMenu::aboutToShow, window, [this] {
-            if (!QApplication::activePopupWidget()) frontend->onModalLoop(true, true);
+            frontend->onModalLoop(true, true);
             refreshMenus();
         });
-        QObject::connect(menu, &QMenu::aboutToHide, window, [this] {
-            // The menu loop ends when no menu stays open.
-            QMetaObject::invokeMethod(
-                window,
-                [this] {
-                    if (!QApplication::activePopupWidget() && frontend)
-                        frontend->onModalLoop(false, true);
-                },
-                Qt::QueuedConnection);
-        });
+        QObject::connect(menu, &QMenu::aboutToHide, window, [this] { checkMenuLoop(); });
         popups[path] = menu;
         if (path == "&Options/F&ilter") filterMenu = menu;
         if (path == mRECENT_POPUP) recentMenu = menu;
@@ -107,7 +99,7 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
     for (const MenuItem_s& item : mMENU_ITEMS) {
         if (!item.popup) {
             auto* action = new QAction(window);
-            action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
+            action->setShortcuts(acceleratorKeys(item.keys));
             // The main window's alone: in a dialog Esc is the dialog's Cancel.
             action->setShortcutContext(Qt::WindowShortcut);
             const int command = item.command;
@@ -123,8 +115,9 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         }
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         if (item.keys) {
-            const QKeySequence keys(QString::fromLatin1(item.keys));
-            action->setShortcut(keys);
+            const QList<QKeySequence> sequences = acceleratorKeys(item.keys);
+            const QKeySequence& keys = sequences.front();
+            action->setShortcuts(sequences);
             // The main window's keys: a dialog keeps its own (Tab moves between its controls).
             action->setShortcutContext(Qt::WindowShortcut);
             // The menu names the main keyboard's Return key "Enter", as the key is labelled.
@@ -148,9 +141,32 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
         actions[command] = action;
     }
 
+    // The menu bar taking the keyboard (Alt alone) begins the menu loop as an open menu does.
+    QObject::connect(qApp, &QApplication::focusChanged, window, [this](QWidget*, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) && frontend)
+            frontend->onModalLoop(true, true);
+        else
+            checkMenuLoop();
+    });
+
     window->setClientSize(clientWidth, clientHeight);
     window->show();
     return true;
+}
+
+bool QtPlatform::menuHasKeyboard() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) ||
+           qobject_cast<QMenuBar*>(QApplication::focusWidget());
+}
+
+void QtPlatform::checkMenuLoop() {
+    if (!window) return;
+    QMetaObject::invokeMethod(
+        window,
+        [this] {
+            if (frontend && !menuHasKeyboard()) frontend->onModalLoop(false, true);
+        },
+        Qt::QueuedConnection);
 }
 
 WindowHandle QtPlatform::mainWindow() {
@@ -171,6 +187,8 @@ void QtPlatform::removeKeyboardHook() {
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && qobject_cast<QDialog*>(watched))
+        traceControls(*static_cast<QWidget*>(watched));
     // A key that makes a shortcut arrives as a shortcut override and never as a key press.
     if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
         altAlone = false;
@@ -189,7 +207,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
             const unsigned char scan = QGuiApplication::platformName() == "xcb" && native >= 8
                                            ? Padloom::scanOfEvdevKey(native - 8)
                                            : Padloom::scanOfVirtualKey(virtualKey);
-            if (virtualKey || scan) frontend->onKey(virtualKey, scan, down);
+            // A menu's or a dialog's keys are not the game's; the Input dialog binds keys
+            // through the input library and gets them all.
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool elsewhere =
+                menuHasKeyboard() || (modal && !dynamic_cast<InputDialog*>(modal));
+            if (virtualKey || scan) frontend->onKey(virtualKey, scan, down, elsewhere);
         }
         // Alt pressed and released alone opens the menu in full screen.
         if (key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {
@@ -202,6 +225,22 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+// One line per named control: "W name x y width height", in the dialog's own coordinates, so
+// that a test can reach a control by its name whatever the tab order or the layout.
+void QtPlatform::traceControls(const QWidget& dialog) {
+    std::FILE* log = frontend ? frontend->traceLog() : nullptr;
+    if (!log) return;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            !control->isVisibleTo(&dialog))
+            continue;
+        const QPoint at = control->mapTo(&dialog, QPoint(0, 0));
+        std::fprintf(log, "W %s %d %d %d %d\n", qPrintable(name), at.x(), at.y(), control->width(),
+                     control->height());
+    }
 }
 
 void QtPlatform::wake() {
@@ -366,10 +405,12 @@ void QtPlatform::restoreNormal() {
     if (window) window->showNormal();
 }
 
-bool QtPlatform::setFullScreen(bool on) {
+bool QtPlatform::setFullScreen(bool on, bool maximized) {
     if (!window) return false;
     if (on)
         window->showFullScreen();
+    else if (maximized)
+        window->showMaximized();
     else
         window->showNormal();
     return true;

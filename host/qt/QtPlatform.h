@@ -62,7 +62,7 @@ public:
     // FrameWindow
     bool resizeClient(int width, int height) override;
     void restoreNormal() override;
-    bool setFullScreen(bool on) override;
+    bool setFullScreen(bool on, bool maximized) override;
     void setMenuShown(bool shown) override;
     void setCursorHidden(bool hidden) override;
     void screenSize(int& width, int& height) override;
@@ -75,6 +75,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// A menu is open, or the menu bar has the keyboard (Alt pressed alone).
+    static bool menuHasKeyboard();
+    /// Writes where a dialog's named controls lie to the measuring log, as it opens.
+    void traceControls(const QWidget& dialog);
+    /// Ends the menu loop once no menu has the keyboard any more (checked after the events
+    /// already queued, when the next menu of the loop has opened).
+    void checkMenuLoop();
+
     QtRenderPaths paths;
     QPointer<MainWindow> window;
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};

@@ -14,6 +14,19 @@ window_named() {
     done
 }
 
+# click_control OUT WINDOW NAME: clicks the middle of the control named NAME in the dialog
+# WINDOW, where the program's measuring log (OUT/trace.txt) placed it when the dialog last
+# opened ("W name x y width height" in the dialog's own coordinates). Fails when the log names
+# no such control.
+click_control() {
+    local place
+    place=$(awk -v name="$3" '$1 == "W" && $2 == name { p = $3 " " $4 " " $5 " " $6 }
+        END { print p }' "$1/trace.txt")
+    [ -n "$place" ] || return 1
+    read -r x y width height <<<"$place"
+    xdotool mousemove --window "$2" $((x + width / 2)) $((y + height / 2)) click 1
+}
+
 # start_window_manager OUT: starts openbox (its log in OUT) for the program's window. Mesa's
 # drivers and D-Bus keep allocations to the end of the process, and the drivers are unloaded
 # before the leak check can name them; the offscreen test checks our own leaks.

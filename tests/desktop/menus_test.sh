@@ -2,7 +2,8 @@
 # The menus and dialogs as a person meets them, in a real window under a virtual X server:
 # F3 gives a 640x480 picture area, Alt+Enter covers the screen and comes back, Ctrl+S and
 # Ctrl+L save and restore a state through the file dialogs, and the Input dialog binds
-# player 1's Up to a new key that then moves the ship.
+# player 1's Up to a new key that then moves the ship, while the other keys pressed during the
+# sequence work no control of the dialog.
 #   menus_test.sh QUILLMARK OUTPUT_FOLDER
 # Exits 77 (skipped) when no X server can run.
 set -u
@@ -116,11 +117,12 @@ if [ "${1:-}" = "--inside" ]; then
     dialog=$(window_named "^Input$")
     [ -n "$dialog" ] || fail "F2 opened no Input dialog"
     sleep 0.5
-    # The focus starts on OK: Cancel, Rescan, (Auto when a map is loaded), Set Console,
-    # Set Player 1.
-    xdotool key Tab Tab Tab Tab space
+    click_control "$out" "$dialog" IDC_INPUT_SET_P1 || fail "the log does not place Set Player 1"
     sleep 0.5
     shot capturing
+    # Space cannot be bound; it must not tick "Mouse as Player 1" either.
+    xdotool key space
+    sleep 0.3
     # The dialog samples the keys every 50 ms: the new key is held for a moment.
     xdotool keydown t
     sleep 0.3
@@ -160,7 +162,8 @@ if [ "${1:-}" = "--inside" ]; then
     close_program "$pid" "$window"
     grep -q '^width=640$' "$out/Quillmark.ini" || fail "the settings do not keep 640x480"
     grep -qi '^p1up=' "$out/Quillmark.ini" || fail "the new binding was not saved"
-    echo "settings: $(grep -i '^p1up=' "$out/Quillmark.ini")"
+    echo "settings: $(grep -i -E '^(p1up|pen1)=' "$out/Quillmark.ini" | tr '\n' ' ')"
+    grep -q '^pen1=n$' "$out/Quillmark.ini" || fail "a key of the sequence ticked Mouse as Player 1"
     exit 0
 fi
 

@@ -114,7 +114,7 @@ public:
         return true;
     }
     void restoreNormal() override {}
-    bool setFullScreen(bool) override { return true; }
+    bool setFullScreen(bool, bool) override { return true; }
     void setMenuShown(bool) override {}
     void setCursorHidden(bool) override {}
     void screenSize(int& width, int& height) override {

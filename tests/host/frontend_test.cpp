@@ -301,6 +301,45 @@ TEST_F(FrontendTest, KeysAndTheMouseBecomeInputWords) {
     frontend.shutdown();
 }
 
+TEST_F(FrontendTest, AnOpenMenuHoldsTheGameAndKeepsItsKeys) {
+    constexpr unsigned mUP = 0x26, mDOWN = 0x28;
+    constexpr unsigned char mUP_SCAN = 0xC8, mDOWN_SCAN = 0xD0;
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    frontend.onKey(mUP, mUP_SCAN, true); // held as the menu opens
+    pass();
+    ASSERT_EQ(frontend.framesRun, 1u);
+    ASSERT_EQ(frontend.playerWords[0] & 3u, 1u);
+    const u32 frame = frontend.console->getFrameCount();
+    ASSERT_EQ(hm_isPaused(), 0);
+
+    frontend.onModalLoop(true, true);
+    frontend.onModalLoop(true, true); // the next menu of the same loop
+    EXPECT_NE(hm_isPaused(), 0);
+    frontend.onKey(mDOWN, mDOWN_SCAN, true); // moves through the menu
+    frontend.onKey(mUP, mUP_SCAN, false);    // a release still counts
+    for (int i = 0; i < 4; ++i) pass();
+    EXPECT_EQ(frontend.framesRun, 1u);
+    frontend.onModalLoop(false, true);
+    EXPECT_EQ(hm_isPaused(), 0);
+    frontend.runPass(); // the game goes on from where it stopped: nothing to catch up
+    EXPECT_EQ(frontend.framesRun, 1u);
+    pass();
+    EXPECT_EQ(frontend.framesRun, 2u);
+    EXPECT_EQ(frontend.console->getFrameCount(), frame + 1);
+    EXPECT_EQ(frontend.playerWords[0] & 3u, 0u); // neither up nor down
+
+    // A dialog's keys stay the dialog's; the game's keys work again once it is gone.
+    frontend.onKey(mDOWN, mDOWN_SCAN, true, true);
+    pass();
+    EXPECT_EQ(frontend.playerWords[0] & 3u, 0u);
+    frontend.onKey(mDOWN, mDOWN_SCAN, false);
+    frontend.onKey(mDOWN, mDOWN_SCAN, true);
+    pass();
+    EXPECT_EQ(frontend.playerWords[0] & 3u, 2u);
+    frontend.shutdown();
+}
+
 TEST_F(FrontendTest, DroppedFilesLoadInTurnAndOnlyTheLastFailureIsShown) {
     const DemoImage_s demo = demoCartridge();
     temp.write("GAME.A78", std::string(reinterpret_cast<const char*>(demo.data), demo.size));

@@ -14,8 +14,8 @@ public:
         return resizeOk;
     }
     void restoreNormal() override { log.push_back("restore"); }
-    bool setFullScreen(bool on) override {
-        log.push_back(on ? "full screen" : "windowed");
+    bool setFullScreen(bool on, bool maximized) override {
+        log.push_back(on ? "full screen" : maximized ? "maximised" : "windowed");
         return fullScreenOk;
     }
     void setMenuShown(bool shown) override { menuShown = shown; }
@@ -72,6 +72,34 @@ TEST(WindowFrame, MaximisingKeepsTheSizeThatIsSaved) {
     EXPECT_EQ(window.log, (std::vector<std::string>{"restore", "resize 960x720"}));
     frame.moveCursorToCorner();
     EXPECT_EQ(window.log.back(), "corner");
+}
+
+TEST(WindowFrame, LeavingFullScreenPutsBackTheMaximisedWindow) {
+    StubWindow window;
+    WindowFrame frame(320, 240);
+    frame.attach(&window);
+    frame.onSize(true, false, 1024, 740);
+    ASSERT_TRUE(frame.enterFullScreen());
+    frame.onSize(false, false, 1024, 768); // the window reports the whole screen
+    frame.leaveFullScreen();
+    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_FALSE(frame.isFullScreen());
+    EXPECT_EQ(frame.getRestoredWidth(), 320); // the size saved for the normal window
+    EXPECT_EQ(window.log, (std::vector<std::string>{"full screen", "maximised"}));
+
+    // A size command in full screen goes straight to the normal window it sizes.
+    window.log.clear();
+    ASSERT_TRUE(frame.enterFullScreen());
+    EXPECT_TRUE(frame.setClientSize(640, 480));
+    EXPECT_FALSE(frame.isMaximized());
+    EXPECT_EQ(window.log, (std::vector<std::string>{"full screen", "windowed", "resize 640x480"}));
+
+    // From a normal window, full screen comes back to a normal window.
+    window.log.clear();
+    ASSERT_TRUE(frame.enterFullScreen());
+    frame.leaveFullScreen();
+    EXPECT_FALSE(frame.isMaximized());
+    EXPECT_EQ(window.log, (std::vector<std::string>{"full screen", "windowed"}));
 }
 
 TEST(WindowFrame, AFailedFullScreenSwitchPutsEverythingBack) {

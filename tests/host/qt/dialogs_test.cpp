@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -160,6 +161,46 @@ TEST_F(InputDialogTest, LightGunBoxesToggleTheConsoleFlags) {
     EXPECT_FALSE(console.getControl() & mCTL_PEN1);
     boxes[1]->click();
     EXPECT_FALSE(console.getControl() & mCTL_PEN2);
+}
+
+// The key being bound must not also work a control: during a sequence the focus stays on the
+// dialog itself, whatever the keys or the mouse do, and Cancel undoes the check boxes too.
+TEST_F(InputDialogTest, ASequenceKeepsTheFocusOffTheControlsAndCancelUndoesEverything) {
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+        QApplication::sendEvent(target, &down);
+        QApplication::sendEvent(target, &up);
+    };
+    InputDialog dialog(pads, console, mutex, nullptr);
+    dialog.show();
+    const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    QPushButton* setPlayer1 = dialog.button(InputSession::mSET_PLAYER1);
+    setPlayer1->setFocus();
+    press(setPlayer1, Qt::Key_Space); // Set Player 1 by the keyboard
+    ASSERT_TRUE(dialog.state().capturing());
+    EXPECT_EQ(dialog.focusWidget(), &dialog);
+    press(dialog.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.focusWidget(), &dialog);
+    press(dialog.focusWidget(), Qt::Key_Space); // the key to bind
+    EXPECT_FALSE(console.getControl() & (mCTL_PEN1 | mCTL_PEN2));
+    boxes[1]->click(); // the mouse still works the boxes, but they take no focus
+    EXPECT_EQ(dialog.focusWidget(), &dialog);
+    EXPECT_TRUE(console.getControl() & mCTL_PEN2);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    dialog.tick();
+    EXPECT_FALSE(dialog.state().capturing());
+    EXPECT_EQ(dialog.focusWidget(), setPlayer1);
+    boxes[0]->click();
+    EXPECT_TRUE(console.getControl() & mCTL_PEN1);
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escapeUp);
+
+    dialog.button(InputSession::mCANCEL)->click();
+    EXPECT_FALSE(console.getControl() & (mCTL_PEN1 | mCTL_PEN2));
 }
 
 TEST_F(InputDialogTest, AMissingControllerIsListedAndStaysMissingOnRescan) {
