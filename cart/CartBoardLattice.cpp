@@ -47,6 +47,16 @@ signed char hostLevel(u8 level) {
     return static_cast<signed char>((level * 2) | (level & 1));
 }
 
+/// Appends what `from` holds from `offset` on to `to`.
+bool copyFrom(std::FILE* from, long offset, std::FILE* to) {
+    if (offset < 0 || std::fseek(from, offset, SEEK_SET) != 0) return false;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0)
+        if (std::fwrite(buffer, 1, n, to) != n) return false;
+    return !std::ferror(from);
+}
+
 u32 pageOffset(u8 v) { // registers 4, 5
     return ((v & 0x0Fu) << 8) | ((v & 0xE0u) << 7) | ((v & 0x10u) << 3);
 }
@@ -160,18 +170,24 @@ bool CartBoardLattice::loadSerialDevice(const char* folder, std::FILE* cdf, u32 
     return true;
 }
 
+bool CartBoardLattice::writeBack(Slot& s) {
+    if (s.image == nullptr) return false;
+    // Through a temporary file, so that a failed write keeps the previous image. Whatever the
+    // image holds past the chip's bytes comes along unchanged.
+    FileReplacement out(s.path);
+    if (out.get() == nullptr || !s.device->saveImage(out.get()) ||
+        !copyFrom(s.image, std::ftell(out.get()), out.get()))
+        return false;
+    std::fclose(s.image); // closed before the rename, which some systems refuse otherwise
+    s.image = nullptr;
+    return out.commit();
+}
+
 void CartBoardLattice::unload() {
     for (Slot& s : slots) {
+        if (s.present && s.persistent && s.device && !writeBack(s) && writeBackFailure[0] == '\0')
+            std::strncpy(writeBackFailure, s.path, sizeof writeBackFailure - 1);
         if (s.image != nullptr) std::fclose(s.image);
-        s.image = nullptr;
-        if (s.present && s.persistent && s.device) {
-            // Through a temporary file, so that a failed write keeps the previous image.
-            FileReplacement out(s.path);
-            const bool saved =
-                out.get() != nullptr && s.device->saveImage(out.get()) && out.commit();
-            if (!saved && writeBackFailure[0] == '\0')
-                std::strncpy(writeBackFailure, s.path, sizeof writeBackFailure - 1);
-        }
         s = Slot{};
     }
     music.unload();

@@ -76,6 +76,8 @@ private:
     void countBurst();
     void shiftSerialBit();
     bool loadSerialDevice(const char* folder, std::FILE* cdf, u32 kind);
+    /// Writes a persistent device's contents back to its image; false when that failed.
+    static bool writeBack(Slot& s);
 
     FlashAS29CF160 flash{false};
     std::unique_ptr<u8[]> ram;

@@ -37,6 +37,24 @@ protected:
         }
         b.write(0x800A, 0);
     }
+    /// One byte through the serial port: written, shifted for eight ticks, read back.
+    static u8 transfer(CartBoardLattice& b, u8 out) {
+        b.write(0x6000, out);
+        b.clock(32, 8);
+        return b.read(false, 0x6000, mBUS);
+    }
+    /// One command to the chips that `select` (register 2's slot bits) picks; the replies.
+    static std::vector<u8> command(CartBoardLattice& b, u8 select, std::vector<u8> bytes) {
+        b.write(0x8002, static_cast<u8>(0x80 | select));
+        for (u8& v : bytes) v = transfer(b, v);
+        b.write(0x8002, 0x80);
+        return bytes;
+    }
+    /// Writes one EEPROM byte through the chip in the selected slot.
+    static void writeEeprom(CartBoardLattice& b, u8 select, u16 address, u8 value) {
+        command(b, select, {0x06});
+        command(b, select, {0x02, static_cast<u8>(address >> 8), static_cast<u8>(address), value});
+    }
     MusicRecorder music;
     ScratchFolder files;
 };
@@ -303,6 +321,21 @@ TEST_F(LatticeTest, EepromImagePersistsAndAFailedWriteBackIsReported) {
     board->unload();
     ASSERT_NE(board->getWriteBackFailure(), nullptr);
     EXPECT_EQ(std::string(board->getWriteBackFailure()), files.path("save.eep"));
+    EXPECT_EQ(files.read("save.eep"), image);
+}
+
+// An image longer than the chip keeps its length and whatever lies past the chip's bytes.
+TEST_F(LatticeTest, EepromWriteBackKeepsTheWholeImage) {
+    std::vector<u8> image(SpiM95512::mIMAGE_SIZE + 300);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 3);
+    image[SpiM95512::mSIZE] = 0; // the status register
+    files.write("save.eep", image);
+    auto board = load("SPI DEVICE (M95512)\nsave.eep\n");
+    ASSERT_NE(board, nullptr);
+    writeEeprom(*board, 0x01, 0x0010, 0x42);
+    board->unload();
+    EXPECT_EQ(board->getWriteBackFailure(), nullptr);
+    image[0x10] = 0x42;
     EXPECT_EQ(files.read("save.eep"), image);
 }
 
