@@ -166,12 +166,16 @@ bool CartBoardLattice::loadSerialDevice(const char* folder, std::FILE* cdf, u32 
         std::fclose(s.image); // the flash image is only read
         s.image = nullptr;
     }
+    // An image that may be written in a folder that may not (a file of the player's in a
+    // folder of someone else's) cannot be replaced at unload: it is rewritten in place.
+    s.inPlace = s.persistent && !FileReplacement::canReplace(s.path);
     s.present = true;
     return true;
 }
 
 bool CartBoardLattice::writeBack(Slot& s) {
     if (s.image == nullptr) return false;
+    if (s.inPlace) return s.device->saveImage(s.image) && flushToDisk(s.image);
     // Through a temporary file, so that a failed write keeps the previous image. Whatever the
     // image holds past the chip's bytes comes along unchanged.
     FileReplacement out(s.path);

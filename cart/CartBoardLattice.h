@@ -61,6 +61,8 @@ private:
         bool persistent = false;
         std::FILE* image = nullptr;
         char path[256] = {};
+        /// The image's folder takes no replacement file: it is rewritten through `image`.
+        bool inPlace = false;
     };
 
     /// Page-table update of the windows the processor writes.

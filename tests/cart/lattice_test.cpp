@@ -3,8 +3,12 @@
 // and its state refusals.
 #include "cart/CartBoardLattice.h"
 #include "cart/SpiM95512.h"
+#include "common/FileReplacement.h"
 #include "tests/cart/BoardFiles.h"
 #include "tests/core/ConsoleFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -324,18 +328,67 @@ TEST_F(LatticeTest, EepromImagePersistsAndAFailedWriteBackIsReported) {
     EXPECT_EQ(files.read("save.eep"), image);
 }
 
-// An image longer than the chip keeps its length and whatever lies past the chip's bytes.
+// An image longer than the chip keeps its length and whatever lies past the chip's bytes,
+// whether it is replaced through a temporary file or, when nothing can be made beside it (here
+// a folder stands at the temporary name from the start), rewritten in place.
 TEST_F(LatticeTest, EepromWriteBackKeepsTheWholeImage) {
-    std::vector<u8> image(SpiM95512::mIMAGE_SIZE + 300);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 3);
-    image[SpiM95512::mSIZE] = 0; // the status register
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "in place" : "replaced");
+        std::vector<u8> image(SpiM95512::mIMAGE_SIZE + 300);
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 3);
+        image[SpiM95512::mSIZE] = 0; // the status register
+        files.write("save.eep", image);
+        if (blocked) std::filesystem::create_directories(files.path("save.eep.part"));
+        auto board = load("SPI DEVICE (M95512)\nsave.eep\n");
+        ASSERT_NE(board, nullptr);
+        writeEeprom(*board, 0x01, 0x0010, 0x42);
+        board->unload();
+        EXPECT_EQ(board->getWriteBackFailure(), nullptr);
+        image[0x10] = 0x42;
+        EXPECT_EQ(files.read("save.eep"), image);
+        EXPECT_EQ(files.exists("save.eep.part"), blocked); // a folder not its own stays
+        std::filesystem::remove(files.path("save.eep.part"));
+    }
+}
+
+// The player owns the image but not its folder, so no file can be made beside it: the changes
+// are written in place. As root, who may write any folder, the board runs in a child process
+// that has become an ordinary user owning only the image.
+TEST_F(LatticeTest, EepromInAFolderOnlyItsImageMayBeWritten) {
+    constexpr uid_t mUSER = 65534;
+    std::vector<u8> image(SpiM95512::mIMAGE_SIZE, 0xFF);
+    image[SpiM95512::mSIZE] = 0;
     files.write("save.eep", image);
-    auto board = load("SPI DEVICE (M95512)\nsave.eep\n");
-    ASSERT_NE(board, nullptr);
-    writeEeprom(*board, 0x01, 0x0010, 0x42);
-    board->unload();
-    EXPECT_EQ(board->getWriteBackFailure(), nullptr);
-    image[0x10] = 0x42;
+    files.write("flash.bin", std::vector<u8>(0x4000, 0xEA));
+    files.writeText("board.cdf", "Lattice Test\nflash.bin\nSPI DEVICE (M95512)\nsave.eep\n");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(files.path("save.eep").c_str(), mUSER, mUSER), 0);
+    else
+        std::filesystem::permissions(files.folder(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(mUSER) != 0 || ::setuid(mUSER) != 0)) ::_exit(77);
+        if (FileReplacement::canReplace(files.path("save.eep"))) ::_exit(78); // not the case
+        CartBoardLattice board;
+        std::FILE* cdf = std::fopen(files.path("board.cdf").c_str(), "r");
+        if (cdf == nullptr || !board.loadCdf(files.folder().c_str(), cdf)) ::_exit(2);
+        std::fclose(cdf);
+        board.reset();
+        writeEeprom(board, 0x01, 0x0123, 0x5A);
+        board.unload();
+        ::_exit(board.getWriteBackFailure() == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::permissions(files.folder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become another user";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    image[0x0123] = 0x5A;
     EXPECT_EQ(files.read("save.eep"), image);
 }
 
