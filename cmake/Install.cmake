@@ -42,6 +42,22 @@ if(GZIP_EXECUTABLE)
         DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
     add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
     install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
+    # The programs' manual pages, compressed the same way.
+    set(pages quillrun.6 wlpack.1 wlrender.1)
+    if(TARGET quillmark)
+        list(APPEND pages quillmark.6)
+    endif()
+    foreach(page ${pages})
+        set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+        add_custom_command(OUTPUT ${compressed}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+            COMMAND ${GZIP_EXECUTABLE} -9nc ${PROJECT_SOURCE_DIR}/packaging/man/${page} > ${compressed}
+            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${page} VERBATIM)
+        list(APPEND compressed_pages ${compressed})
+        string(REGEX REPLACE ".*\\." "" section ${page})
+        install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    endforeach()
+    add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
 endif()
 
 if(TARGET quillmark)
