@@ -9,6 +9,7 @@
 #include "common/SallyFwd.h"
 #include "sound/MusicHost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -47,14 +48,21 @@ signed char hostLevel(u8 level) {
     return static_cast<signed char>((level * 2) | (level & 1));
 }
 
-/// Appends what `from` holds from `offset` on to `to`.
+/// Appends what `from` holds from `offset` to its end (as far as it reached when asked, so
+/// that a device that never ends adds nothing) to `to`.
 bool copyFrom(std::FILE* from, long offset, std::FILE* to) {
-    if (offset < 0 || std::fseek(from, offset, SEEK_SET) != 0) return false;
+    if (offset < 0 || std::fseek(from, 0, SEEK_END) != 0) return false;
+    long left = std::ftell(from) - offset;
+    if (left <= 0) return true;
+    if (std::fseek(from, offset, SEEK_SET) != 0) return false;
     char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0)
-        if (std::fwrite(buffer, 1, n, to) != n) return false;
-    return !std::ferror(from);
+    while (left > 0) {
+        const std::size_t n =
+            std::fread(buffer, 1, std::min<std::size_t>(sizeof buffer, left), from);
+        if (n == 0 || std::fwrite(buffer, 1, n, to) != n) return false;
+        left -= static_cast<long>(n);
+    }
+    return true;
 }
 
 u32 pageOffset(u8 v) { // registers 4, 5
