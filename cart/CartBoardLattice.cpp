@@ -9,6 +9,7 @@
 #include "common/SallyFwd.h"
 #include "sound/MusicHost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -45,6 +46,23 @@ constexpr u32 mBURST_WINDOW = 2;
 /// The player's attenuation for a sound-library level (0-63).
 signed char hostLevel(u8 level) {
     return static_cast<signed char>((level * 2) | (level & 1));
+}
+
+/// Appends what `from` holds from `offset` to its end (as far as it reached when asked, so
+/// that a device that never ends adds nothing) to `to`.
+bool copyFrom(std::FILE* from, long offset, std::FILE* to) {
+    if (offset < 0 || std::fseek(from, 0, SEEK_END) != 0) return false;
+    long left = std::ftell(from) - offset;
+    if (left <= 0) return true;
+    if (std::fseek(from, offset, SEEK_SET) != 0) return false;
+    char buffer[4096];
+    while (left > 0) {
+        const std::size_t n =
+            std::fread(buffer, 1, std::min<std::size_t>(sizeof buffer, left), from);
+        if (n == 0 || std::fwrite(buffer, 1, n, to) != n) return false;
+        left -= static_cast<long>(n);
+    }
+    return true;
 }
 
 u32 pageOffset(u8 v) { // registers 4, 5
@@ -156,22 +174,32 @@ bool CartBoardLattice::loadSerialDevice(const char* folder, std::FILE* cdf, u32 
         std::fclose(s.image); // the flash image is only read
         s.image = nullptr;
     }
+    // An image that may be written in a folder that may not (a file of the player's in a
+    // folder of someone else's) cannot be replaced at unload: it is rewritten in place.
+    s.inPlace = s.persistent && !FileReplacement::canReplace(s.path);
     s.present = true;
     return true;
 }
 
+bool CartBoardLattice::writeBack(Slot& s) {
+    if (s.image == nullptr) return false;
+    if (s.inPlace) return s.device->saveImage(s.image) && flushToDisk(s.image);
+    // Through a temporary file, so that a failed write keeps the previous image. Whatever the
+    // image holds past the chip's bytes comes along unchanged.
+    FileReplacement out(s.path);
+    if (out.get() == nullptr || !s.device->saveImage(out.get()) ||
+        !copyFrom(s.image, std::ftell(out.get()), out.get()))
+        return false;
+    std::fclose(s.image); // closed before the rename, which some systems refuse otherwise
+    s.image = nullptr;
+    return out.commit();
+}
+
 void CartBoardLattice::unload() {
     for (Slot& s : slots) {
+        if (s.present && s.persistent && s.device && !writeBack(s) && writeBackFailure[0] == '\0')
+            std::strncpy(writeBackFailure, s.path, sizeof writeBackFailure - 1);
         if (s.image != nullptr) std::fclose(s.image);
-        s.image = nullptr;
-        if (s.present && s.persistent && s.device) {
-            // Through a temporary file, so that a failed write keeps the previous image.
-            FileReplacement out(s.path);
-            const bool saved =
-                out.get() != nullptr && s.device->saveImage(out.get()) && out.commit();
-            if (!saved && writeBackFailure[0] == '\0')
-                std::strncpy(writeBackFailure, s.path, sizeof writeBackFailure - 1);
-        }
         s = Slot{};
     }
     music.unload();

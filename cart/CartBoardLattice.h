@@ -61,6 +61,8 @@ private:
         bool persistent = false;
         std::FILE* image = nullptr;
         char path[256] = {};
+        /// The image's folder takes no replacement file: it is rewritten through `image`.
+        bool inPlace = false;
     };
 
     /// Page-table update of the windows the processor writes.
@@ -76,6 +78,8 @@ private:
     void countBurst();
     void shiftSerialBit();
     bool loadSerialDevice(const char* folder, std::FILE* cdf, u32 kind);
+    /// Writes a persistent device's contents back to its image; false when that failed.
+    static bool writeBack(Slot& s);
 
     FlashAS29CF160 flash{false};
     std::unique_ptr<u8[]> ram;

@@ -1,5 +1,15 @@
 # Installation and the Debian package: the programs, the three libraries with their headers,
 # the demo cartridge, the manual, the desktop entry, the icon and the file types.
+
+# Debian keeps libraries in the multiarch folder (lib/x86_64-linux-gnu). GNUInstallDirs chooses
+# it only for the prefix /usr, while the package, which installs to /usr, is laid out with the
+# configured prefix (/usr/local by default): on Debian the folder is chosen for every prefix.
+# Another folder given with -DCMAKE_INSTALL_LIBDIR is kept.
+if(CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version AND
+   (NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} OR "$CACHE{CMAKE_INSTALL_LIBDIR}" STREQUAL "lib"))
+    set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}"
+        CACHE PATH "Object code libraries (LIBDIR)" FORCE)
+endif()
 include(GNUInstallDirs)
 
 # Installed programs find the libraries beside them in any prefix.
@@ -21,6 +31,34 @@ install(FILES ${CMAKE_BINARY_DIR}/demos/demo.a78
 install(FILES ${PADLOOM_AUTOMAP} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark)
 # The manual goes beside the data rather than under doc/, which minimal systems leave out.
 install(DIRECTORY docs/manual/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/manual)
+# The package's own documents: the copyright notice and the changelog, compressed as Debian
+# wants it (gzip -9n: the same bytes at every build).
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+find_program(GZIP_EXECUTABLE gzip)
+if(GZIP_EXECUTABLE)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+        COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+        DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
+    add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmark)
+    # The programs' manual pages, compressed the same way.
+    set(pages quillrun.6 wlpack.1 wlrender.1)
+    if(TARGET quillmark)
+        list(APPEND pages quillmark.6)
+    endif()
+    foreach(page ${pages})
+        set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+        add_custom_command(OUTPUT ${compressed}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+            COMMAND ${GZIP_EXECUTABLE} -9nc ${PROJECT_SOURCE_DIR}/packaging/man/${page} > ${compressed}
+            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${page} VERBATIM)
+        list(APPEND compressed_pages ${compressed})
+        string(REGEX REPLACE ".*\\." "" section ${page})
+        install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    endforeach()
+    add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
+endif()
 
 if(TARGET quillmark)
     set_target_properties(quillmark PROPERTIES
@@ -36,18 +74,25 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGE_VENDOR "Quillmark")
-set(CPACK_PACKAGE_CONTACT "Quillmark developers <quillmark@localhost>")
+set(CPACK_PACKAGE_CONTACT "Quillmark developers <quillmark@quillmark.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Atari 7800 emulator with its sound and input libraries")
-set(CPACK_PACKAGE_DESCRIPTION "Quillmark runs Atari 7800 cartridges (.a78, .bin) and cartridge \
-descriptor files (.cdf) with picture, sound, controllers and save states. It ships the \
-headless runner quillrun, the Wavelore tools and the Wavelore, Hostmix and Padloom libraries.")
+# Lines of the extended description stay under 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "Quillmark runs Atari 7800 cartridges (.a78, .bin) and cartridge
+descriptor files (.cdf) with picture, sound, controllers and save states.
+It ships the headless runner quillrun, the Wavelore tools and the Wavelore,
+Hostmix and Padloom libraries.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# An emulator of another system, as Debian files them (not a game itself).
+set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
+# Programs and libraries without their symbols, as installed programs are.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmark.invalid/")
 # The dependencies are what the programs and libraries link against, as dpkg finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/wavelore
     ${CMAKE_BINARY_DIR}/hostmix ${CMAKE_BINARY_DIR}/padloom)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The libraries' cache is rebuilt by dpkg's trigger rather than by the package's scripts.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

@@ -19,13 +19,30 @@ FileReplacement::~FileReplacement() {
     if (created && !committed) std::remove(temporary.c_str());
 }
 
+bool flushToDisk(std::FILE* file) {
+    if (file == nullptr || std::fflush(file) != 0 || std::ferror(file)) return false;
+#if defined(__unix__) || defined(__APPLE__)
+    return fsync(fileno(file)) == 0;
+#else
+    return true;
+#endif
+}
+
+bool FileReplacement::canReplace(const std::string& path) {
+    if (path.empty()) return false;
+    const std::string temporary = path + ".part";
+    // "x": only a file that this call creates, so that nothing else is ever removed.
+    std::FILE* probe = std::fopen(temporary.c_str(), "wbx");
+    if (probe == nullptr) return false;
+    std::fclose(probe);
+    std::remove(temporary.c_str());
+    return true;
+}
+
 bool FileReplacement::commit() {
     if (file == nullptr) return false;
-    bool ok = std::fflush(file) == 0 && !std::ferror(file);
-#if defined(__unix__) || defined(__APPLE__)
     // On disk before the rename, so that a power cut cannot leave an empty file behind.
-    ok = ok && fsync(fileno(file)) == 0;
-#endif
+    bool ok = flushToDisk(file);
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
 #if defined(_WIN32)

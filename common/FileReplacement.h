@@ -22,6 +22,11 @@ public:
     /// step failed; the target then keeps its previous contents.
     bool commit();
 
+    /// Whether a replacement of `path` can be made: its folder takes a new file at the
+    /// temporary name. False when the folder cannot be written or anything already stands at
+    /// that name (which the replacement would not remove). Leaves nothing behind.
+    static bool canReplace(const std::string& path);
+
 private:
     std::string target;
     std::string temporary;
@@ -29,3 +34,7 @@ private:
     bool created = false;
     bool committed = false;
 };
+
+/// Flushes a file's buffer and asks the system to put its contents on disk; false when
+/// either step failed.
+bool flushToDisk(std::FILE* file);

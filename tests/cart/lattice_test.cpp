@@ -1,10 +1,16 @@
-// The LATTICE board: every window for the processor and for Maria, the flash unlock, the
-// burst-counted scanline interrupt, the serial port, the sound commands, its descriptor lines
-// and its state refusals.
+// The LATTICE board: every window for the processor and for Maria, the flash unlock and the
+// flash's commands through the windows, the burst-counted scanline interrupt, the serial port
+// with one chip or two, the EEPROM write-back, the sound commands and banks, its descriptor
+// lines and its states.
 #include "cart/CartBoardLattice.h"
 #include "cart/SpiM95512.h"
+#include "common/FileReplacement.h"
+#include "core/Console.h"
 #include "tests/cart/BoardFiles.h"
 #include "tests/core/ConsoleFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -36,6 +42,24 @@ protected:
             b.write(static_cast<u16>(0x5000 | (offset & 0xFFF)), ramMark(offset));
         }
         b.write(0x800A, 0);
+    }
+    /// One byte through the serial port: written, shifted for eight ticks, read back.
+    static u8 transfer(CartBoardLattice& b, u8 out) {
+        b.write(0x6000, out);
+        b.clock(32, 8);
+        return b.read(false, 0x6000, mBUS);
+    }
+    /// One command to the chips that `select` (register 2's slot bits) picks; the replies.
+    static std::vector<u8> command(CartBoardLattice& b, u8 select, std::vector<u8> bytes) {
+        b.write(0x8002, static_cast<u8>(0x80 | select));
+        for (u8& v : bytes) v = transfer(b, v);
+        b.write(0x8002, 0x80);
+        return bytes;
+    }
+    /// Writes one EEPROM byte through the chip in the selected slot.
+    static void writeEeprom(CartBoardLattice& b, u8 select, u16 address, u8 value) {
+        command(b, select, {0x06});
+        command(b, select, {0x02, static_cast<u8>(address >> 8), static_cast<u8>(address), value});
     }
     MusicRecorder music;
     ScratchFolder files;
@@ -304,6 +328,205 @@ TEST_F(LatticeTest, EepromImagePersistsAndAFailedWriteBackIsReported) {
     ASSERT_NE(board->getWriteBackFailure(), nullptr);
     EXPECT_EQ(std::string(board->getWriteBackFailure()), files.path("save.eep"));
     EXPECT_EQ(files.read("save.eep"), image);
+}
+
+// An image longer than the chip keeps its length and whatever lies past the chip's bytes,
+// whether it is replaced through a temporary file or, when nothing can be made beside it (here
+// a folder stands at the temporary name from the start), rewritten in place.
+TEST_F(LatticeTest, EepromWriteBackKeepsTheWholeImage) {
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "in place" : "replaced");
+        std::vector<u8> image(SpiM95512::mIMAGE_SIZE + 300);
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<u8>(i * 7 + 3);
+        image[SpiM95512::mSIZE] = 0; // the status register
+        files.write("save.eep", image);
+        if (blocked) std::filesystem::create_directories(files.path("save.eep.part"));
+        auto board = load("SPI DEVICE (M95512)\nsave.eep\n");
+        ASSERT_NE(board, nullptr);
+        writeEeprom(*board, 0x01, 0x0010, 0x42);
+        board->unload();
+        EXPECT_EQ(board->getWriteBackFailure(), nullptr);
+        image[0x10] = 0x42;
+        EXPECT_EQ(files.read("save.eep"), image);
+        EXPECT_EQ(files.exists("save.eep.part"), blocked); // a folder not its own stays
+        std::filesystem::remove(files.path("save.eep.part"));
+    }
+}
+
+// The player owns the image but not its folder, so no file can be made beside it: the changes
+// are written in place. As root, who may write any folder, the board runs in a child process
+// that has become an ordinary user owning only the image.
+TEST_F(LatticeTest, EepromInAFolderOnlyItsImageMayBeWritten) {
+    constexpr uid_t mUSER = 65534;
+    std::vector<u8> image(SpiM95512::mIMAGE_SIZE, 0xFF);
+    image[SpiM95512::mSIZE] = 0;
+    files.write("save.eep", image);
+    files.write("flash.bin", std::vector<u8>(0x4000, 0xEA));
+    files.writeText("board.cdf", "Lattice Test\nflash.bin\nSPI DEVICE (M95512)\nsave.eep\n");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(files.path("save.eep").c_str(), mUSER, mUSER), 0);
+    else
+        std::filesystem::permissions(files.folder(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(mUSER) != 0 || ::setuid(mUSER) != 0)) ::_exit(77);
+        if (FileReplacement::canReplace(files.path("save.eep"))) ::_exit(78); // not the case
+        CartBoardLattice board;
+        std::FILE* cdf = std::fopen(files.path("board.cdf").c_str(), "r");
+        if (cdf == nullptr || !board.loadCdf(files.folder().c_str(), cdf)) ::_exit(2);
+        std::fclose(cdf);
+        board.reset();
+        writeEeprom(board, 0x01, 0x0123, 0x5A);
+        board.unload();
+        ::_exit(board.getWriteBackFailure() == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::permissions(files.folder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become another user";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    image[0x0123] = 0x5A;
+    EXPECT_EQ(files.read("save.eep"), image);
+}
+
+// Two chips on the one line: the line is low when either pulls it low, and the chip in slot 1
+// is clocked only while the one in slot 0 leaves the line high. Each keeps its own image.
+TEST_F(LatticeTest, TwoSerialChipsShareTheLine) {
+    std::vector<u8> first(SpiM95512::mIMAGE_SIZE, 0x00), second(SpiM95512::mIMAGE_SIZE, 0x00);
+    first[1] = 0xFF;
+    second[0] = 0x11;
+    second[1] = 0x22;
+    files.write("first.eep", first);
+    files.write("second.eep", second);
+    auto board = load("SPI DEVICE (M95512)\nfirst.eep\nSPI DEVICE (M95512)\nsecond.eep\n");
+    ASSERT_NE(board, nullptr);
+    const std::vector<u8> read = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+    // The data comes one byte after the last address byte.
+    EXPECT_EQ(command(*board, 0x02, read), (std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22}));
+    EXPECT_EQ(command(*board, 0x01, read), (std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF}));
+    // Both: slot 0's 0x00 keeps slot 1 from being clocked for a whole byte, so slot 1 answers
+    // the byte after it with the reply it still holds (0x11, where lockstep would give 0x22).
+    EXPECT_EQ(command(*board, 0x03, read), (std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x11}));
+
+    writeEeprom(*board, 0x02, 0x0020, 0x77);
+    board->unload();
+    EXPECT_EQ(board->getWriteBackFailure(), nullptr);
+    second[0x20] = 0x77;
+    EXPECT_EQ(files.read("first.eep"), first);
+    EXPECT_EQ(files.read("second.eep"), second);
+
+    // An empty slot 0 leaves the line to the chip in slot 1.
+    files.write("second.eep", second);
+    board = load("SPI DEVICE (EMPTY)\nSPI DEVICE (M95512)\nsecond.eep\n");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getSerialDevice(0), nullptr);
+    EXPECT_EQ(command(*board, 0x03, {0x03, 0x00, 0x20, 0x00, 0x00}).back(), 0x77);
+}
+
+// The flash's own command sequences written through the write window and read back through
+// the processor's and Maria's windows.
+TEST_F(LatticeTest, FlashCommandsThroughTheWindows) {
+    auto board = load();
+    ASSERT_NE(board, nullptr);
+    const auto cycles = [&](std::initializer_list<std::pair<u16, u8>> writes) {
+        for (auto [address, value] : writes) board->write(address, value);
+    };
+    const auto unlocked = {std::pair<u16, u8>{0xEAAA, 0xAA}, {0xE555, 0x55}};
+    // Locked, the sequence never reaches the flash.
+    cycles(unlocked);
+    cycles({{0xEAAA, 0x90}});
+    EXPECT_EQ(board->read(false, 0xC002, mBUS), flashMark(2));
+    cycles({{0x8080, 'Q'}, {0x8080, 'M'}, {0x8082, 0x00}}); // write window at flash 0
+
+    cycles(unlocked);
+    cycles({{0xEAAA, 0x90}}); // autoselect
+    EXPECT_EQ(board->read(false, 0xC000, mBUS), 0x01);
+    EXPECT_EQ(board->read(false, 0xC002, mBUS), 0xD2); // top boot
+    EXPECT_EQ(board->read(false, 0xC004, mBUS), 0x00);
+    EXPECT_EQ(board->read(false, 0xC006, mBUS), 0x7F);
+    board->write(0x8003, 0x01);
+    EXPECT_EQ(board->read(true, 0xE002, mBUS), 0xD2); // Maria's window, flash 0x000002
+    board->write(0x8003, 0x00);
+    cycles({{0xE000, 0xF0}});
+    EXPECT_EQ(board->read(false, 0xC002, mBUS), flashMark(2));
+
+    cycles({{0xE0AA, 0x98}}); // query
+    EXPECT_EQ(board->read(false, 0xC020, mBUS), 0x51);
+    EXPECT_EQ(board->read(false, 0xC021, mBUS), 0x51);
+    EXPECT_EQ(board->read(false, 0xC024, mBUS), 0x59);
+    EXPECT_EQ(board->read(false, 0xC09E, mBUS), 0x03);
+    EXPECT_EQ(board->read(false, 0xC0A0, mBUS), 0x00);
+    cycles({{0xE000, 0xF0}});
+    EXPECT_EQ(board->read(false, 0xC020, mBUS), flashMark(0x20));
+
+    // A sector erase through the window at 0x1F8000 clears that 8 KB sector alone.
+    board->write(0x8082, 0xFB); // $E000-$FFFF reach 0x1F8000-0x1F9FFF
+    cycles(unlocked);
+    cycles({{0xEAAA, 0x80}});
+    cycles(unlocked);
+    cycles({{0xF000, 0x30}});   // flash 0x1F9000
+    board->write(0x8000, 0x7E); // $C000-$FFFF shows 0x1F8000-0x1FBFFF
+    EXPECT_EQ(board->read(false, 0xC000, mBUS), 0xFF);
+    EXPECT_EQ(board->read(false, 0xDFFF, mBUS), 0xFF);
+    EXPECT_EQ(board->read(false, 0xE000, mBUS), flashMark(0x1FA000));
+    board->write(0x8000, 0x7D);
+    EXPECT_EQ(board->read(false, 0xFFFF, mBUS), flashMark(0x1F7FFF));
+
+    cycles(unlocked);
+    cycles({{0xEAAA, 0x80}});
+    cycles(unlocked);
+    cycles({{0xEAAA, 0x10}}); // chip erase
+    board->write(0x8000, 0x00);
+    EXPECT_EQ(board->read(false, 0xC123, mBUS), 0xFF);
+}
+
+// The sound device's banks go to the console with the board and leave with it.
+TEST_F(LatticeTest, TheConsolePlaysFromTheBoardsBanks) {
+    Console console;
+    const u8* builtIn = console.getSampleBank();
+    auto board = load(writeSoundFiles(files, 1));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(console.insertBoard(std::move(board), true));
+    ASSERT_NE(console.getSampleBank(), builtIn);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(console.getSampleBank()), 4), "CSMP");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(console.getInstrumentBank()), 4), "CINS");
+    EXPECT_EQ(console.getSampleBankSize(), 8u);
+    EXPECT_EQ(console.getInstrumentBankSize(), 8u);
+    console.closeCart();
+    EXPECT_EQ(console.getSampleBank(), builtIn);
+
+    // Without the device the console keeps its own banks.
+    ASSERT_TRUE(console.insertBoard(load(), true));
+    EXPECT_EQ(console.getSampleBank(), builtIn);
+}
+
+// A state whose record has no sound device silences a board that has one; a board without
+// one ignores the sound fields of a record that has.
+TEST_F(LatticeTest, StatesWithAndWithoutTheSoundDevice) {
+    const std::string sound = writeSoundFiles(files, 2);
+    auto silent = load();
+    auto playing = load(sound);
+    ASSERT_NE(silent, nullptr);
+    ASSERT_NE(playing, nullptr);
+    playing->write(0x800F, 0x81);
+    const std::vector<u8> withoutMusic = savedBytes(*silent);
+    const std::vector<u8> withMusic = savedBytes(*playing);
+    music.take();
+
+    auto in = TempFile::holding(withoutMusic, withoutMusic.size());
+    ASSERT_TRUE(playing->loadState(in->get()));
+    EXPECT_FALSE(playing->isMusicPlaying());
+    EXPECT_EQ(music.take(), (std::vector<std::string>{"stopall", "resume", "atten 127"}));
+
+    in = TempFile::holding(withMusic, withMusic.size());
+    ASSERT_TRUE(silent->loadState(in->get()));
+    EXPECT_FALSE(silent->isMusicPlaying());
+    EXPECT_TRUE(music.take().empty());
 }
 
 TEST_F(LatticeTest, StateRoundTripAndRefusals) {

@@ -70,4 +70,21 @@ TEST(FileReplacement, FailuresKeepThePreviousFile) {
     EXPECT_FALSE(nameless.commit());
 }
 
+// The probe at load time: a folder that takes the temporary file, and nothing left behind.
+TEST(FileReplacement, ProbeTellsWhetherAReplacementCanBeMade) {
+    ScratchFolder folder;
+    folder.write("image", mOLD);
+    EXPECT_TRUE(FileReplacement::canReplace(folder.path("image")));
+    EXPECT_TRUE(FileReplacement::canReplace(folder.path("new")));
+    EXPECT_FALSE(folder.exists("image.part"));
+    EXPECT_FALSE(folder.exists("new"));
+    // Anything at the temporary name is left alone, so the replacement cannot be made.
+    std::filesystem::create_directories(folder.path("image.part"));
+    EXPECT_FALSE(FileReplacement::canReplace(folder.path("image")));
+    EXPECT_TRUE(folder.exists("image.part"));
+    EXPECT_FALSE(FileReplacement::canReplace(folder.path("missing/image")));
+    EXPECT_FALSE(FileReplacement::canReplace(""));
+    EXPECT_EQ(folder.read("image"), mOLD);
+}
+
 } // namespace

@@ -4,20 +4,30 @@
 #include "common/Types.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 class ScratchFolder {
 public:
+    /// A new folder of this test's own: the system makes it under a name no other folder
+    /// has, and fails rather than hand out one that exists (a test whose folder another test
+    /// shares sees its files change or vanish, now and then, when tests run side by side).
     ScratchFolder() {
-        std::random_device random;
-        root = std::filesystem::temp_directory_path() /
-               ("quill-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(root);
+        std::string name = (std::filesystem::temp_directory_path() / "quill-test-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("no scratch folder");
+        root = name;
+        // Readable and searchable by others, as a folder made by hand, for tests that run a
+        // part as another user.
+        std::filesystem::permissions(
+            root,
+            std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+            std::filesystem::perm_options::add);
     }
     ~ScratchFolder() {
         std::error_code error;
