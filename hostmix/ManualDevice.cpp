@@ -48,16 +48,17 @@ void ManualDevice::advance(uint32_t frames, uint8_t* heard) {
     playCursor_ = uint32_t((playCursor_ + bytes) % mBUFFER_BYTES);
 }
 
-int ManualDevice::advanceTimed(uint32_t frames, void (*due)()) {
+int ManualDevice::advanceTimed(uint32_t frames, void (*due)(), uint8_t* heard) {
     int calls = 0;
     while (frames >= untilDue_) {
         frames -= untilDue_;
-        advance(untilDue_);
+        advance(untilDue_, heard);
+        if (heard != nullptr) heard += uint64_t(untilDue_) * mFRAME_BYTES;
         untilDue_ = mTIMER_FRAMES;
         due();
         ++calls;
     }
-    advance(frames);
+    advance(frames, heard);
     untilDue_ -= frames;
     return calls;
 }

@@ -174,6 +174,11 @@ HM_API int hm_setDevice(const char* name);
 /// of callbacks run, or -1 when not open with the manual device or called from a callback.
 HM_API int hm_advanceDevice(unsigned int frames);
 
+/// As hm_advanceDevice, and copies what the device plays meanwhile into heard (frames
+/// stereo frames, left then right): the output a host that has no device of its own hands
+/// on, one piece per emulated frame. A null heard copies nothing.
+HM_API int hm_advanceDeviceHeard(unsigned int frames, short* heard);
+
 #ifdef __cplusplus
 }
 #endif

@@ -344,4 +344,12 @@ HM_API int hm_advanceDevice(unsigned int frames) {
     return state.manual->advanceTimed(frames, &hostmix::timerCallback);
 }
 
+HM_API int hm_advanceDeviceHeard(unsigned int frames, short* heard) {
+    if (!state.initialised.load(std::memory_order_acquire) || state.manual == nullptr ||
+        hostmix::inCallback)
+        return -1;
+    return state.manual->advanceTimed(frames, &hostmix::timerCallback,
+                                      reinterpret_cast<uint8_t*>(heard));
+}
+
 } // extern "C"
