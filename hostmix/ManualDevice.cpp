@@ -48,17 +48,16 @@ void ManualDevice::advance(uint32_t frames, uint8_t* heard) {
     playCursor_ = uint32_t((playCursor_ + bytes) % mBUFFER_BYTES);
 }
 
-int ManualDevice::advanceTimed(uint32_t frames, void (*due)(), uint8_t* heard) {
+int ManualDevice::advanceTimed(uint32_t frames, void (*due)()) {
     int calls = 0;
     while (frames >= untilDue_) {
         frames -= untilDue_;
-        advance(untilDue_, heard);
-        if (heard != nullptr) heard += uint64_t(untilDue_) * mFRAME_BYTES;
+        advance(untilDue_);
         untilDue_ = mTIMER_FRAMES;
         due();
         ++calls;
     }
-    advance(frames, heard);
+    advance(frames);
     untilDue_ -= frames;
     return calls;
 }

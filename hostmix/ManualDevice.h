@@ -25,9 +25,8 @@ public:
     void advance(uint32_t frames, uint8_t* heard = nullptr);
 
     /// Moves on by frames and calls due() whenever a timer period of device time has passed
-    /// since open, with the cursors at that moment. Returns the number of calls. When heard
-    /// is not null, what the play cursor passes is copied to it, as in advance.
-    int advanceTimed(uint32_t frames, void (*due)(), uint8_t* heard = nullptr);
+    /// since open, with the cursors at that moment. Returns the number of calls.
+    int advanceTimed(uint32_t frames, void (*due)());
 
 private:
     bool playing_ = false;

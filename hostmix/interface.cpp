@@ -36,6 +36,7 @@ struct Hostmix_s {
     Stream stream;
     std::atomic<uint32_t> tickCount{0};
     CaptureLog log;
+    std::atomic<hm_CaptureCall> capture{nullptr};
     std::unique_ptr<SoundDevice> device;
     ManualDevice* manual = nullptr; // the device, when it is the manual one
     bool playing = false;
@@ -145,6 +146,8 @@ void timerCallback() {
         for (uint32_t i = 0; i < toRender; ++i) {
             wl_update(s.stream.renderBlock());
             s.log.append(s.stream.renderBlock(), mBLOCK_BYTES);
+            if (const hm_CaptureCall call = s.capture.load(std::memory_order_acquire))
+                call(s.stream.renderBlock(), mBLOCK_BYTES / mFRAME_BYTES);
             s.stream.rendered();
             s.tickCount.fetch_add(1, std::memory_order_relaxed);
         }
@@ -337,19 +340,15 @@ HM_API int hm_setDevice(const char* name) {
     return 0;
 }
 
+HM_API void hm_setCaptureCall(hm_CaptureCall call) {
+    state.capture.store(call, std::memory_order_release);
+}
+
 HM_API int hm_advanceDevice(unsigned int frames) {
     if (!state.initialised.load(std::memory_order_acquire) || state.manual == nullptr ||
         hostmix::inCallback)
         return -1;
     return state.manual->advanceTimed(frames, &hostmix::timerCallback);
-}
-
-HM_API int hm_advanceDeviceHeard(unsigned int frames, short* heard) {
-    if (!state.initialised.load(std::memory_order_acquire) || state.manual == nullptr ||
-        hostmix::inCallback)
-        return -1;
-    return state.manual->advanceTimed(frames, &hostmix::timerCallback,
-                                      reinterpret_cast<uint8_t*>(heard));
 }
 
 } // extern "C"

@@ -23,9 +23,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 /// into the next frame-buffer row, as in the desktop program's source image.
 constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + 51;
 
-/// A serialized state: this header, the console's state as the state routines write it,
-/// then zeros up to the fixed size of the loaded game. The checksum covers the console's
-/// state, so a damaged buffer is refused before anything changes.
+/// A serialized state: this header, the frame buffer (which the state routines leave out),
+/// the console's state as they write it, then zeros up to the fixed size of the loaded game.
+/// The checksum covers the frame buffer and the console's state, so a damaged buffer is
+/// refused before anything changes.
 constexpr char mMAGIC[4] = {'Q', 'M', 'L', 'R'};
 constexpr u32 mSTATE_VERSION = 1;
 constexpr std::size_t mSTATE_HEADER = 16;
@@ -64,12 +65,22 @@ const char* environmentFolder(retro_environment_t environment, unsigned command)
 // The sound output wants a window handle; the front end plays what the core hands it.
 int windowToken = 0;
 
+/// What Hostmix rendered during the current retro_run, collected by its capture call.
+std::vector<s16>* rendered = nullptr;
+
+void collect(const short* block, unsigned frameCount) {
+    if (rendered != nullptr) rendered->insert(rendered->end(), block, block + 2 * frameCount);
+}
+
 } // namespace
 
 LibretroCore::LibretroCore(FrontendCalls_s& frontend)
     : calls(frontend), console(std::make_unique<Console>()),
-      picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
-      samples(static_cast<std::size_t>(mMAX_AUDIO_FRAMES) * 2) {
+      picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT), samples() {
+    // Room for a few frames, so that collecting a frame's blocks never allocates.
+    samples.reserve(static_cast<std::size_t>(mMAX_AUDIO_FRAMES) * 2 * 4);
+    rendered = &samples;
+    hm_setCaptureCall(&collect);
     if (const char* f = environmentFolder(calls.environment, mENV_GET_SAVE_DIRECTORY))
         saveFolder = f;
     if (const char* f = environmentFolder(calls.environment, mENV_GET_SYSTEM_DIRECTORY))
@@ -81,6 +92,8 @@ LibretroCore::~LibretroCore() {
     // Writes back the cartridge's storage before the sound output goes.
     console->closeCart();
     sound.close();
+    hm_setCaptureCall(nullptr);
+    rendered = nullptr;
 }
 
 u32 LibretroCore::controlWord() const {
@@ -142,7 +155,8 @@ bool LibretroCore::load(const char* path) {
 
     std::vector<u8> state;
     if (!saveConsole(state)) return false;
-    fixedStateSize = mSTATE_HEADER + state.size() + (settings.xboard ? 0 : mXBOARD_ROOM);
+    fixedStateSize =
+        mSTATE_HEADER + mFRAME_BUFFER_SIZE + state.size() + (settings.xboard ? 0 : mXBOARD_ROOM);
     fixedStateSize += (1024 - fixedStateSize % 1024) % 1024;
     scratch.reserve(fixedStateSize);
     announceMemory();
@@ -150,6 +164,7 @@ bool LibretroCore::load(const char* path) {
 }
 
 bool LibretroCore::startSound() {
+    samples.assign(static_cast<std::size_t>(mLEAD_FRAMES) * 2, 0);
     return hm_setDevice("manual") == 0 && sound.start(*console, &windowToken);
 }
 
@@ -243,14 +258,18 @@ void LibretroCore::run() {
     readInputs();
     console->runFrame();
     sendPicture();
-    const u32 frames = pal ? 960 : 800;
-    if (hm_advanceDeviceHeard(frames, samples.data()) < 0)
-        std::fill(samples.begin(), samples.end(), 0);
-    if (calls.audio != nullptr) {
-        for (u32 done = 0; done < frames;)
-            done += static_cast<u32>(
-                calls.audio(samples.data() + 2 * static_cast<std::size_t>(done), frames - done));
+    // A frame of device time renders a frame of sound give or take a block, as the output's
+    // timer and its blocks fall; the block that the sound starts with (see startSound) evens
+    // that out, so each frame hands on exactly one frame's worth of the rendered stream.
+    const std::size_t wanted = pal ? 960 : 800;
+    hm_advanceDevice(static_cast<unsigned>(wanted));
+    const std::size_t frames = std::min(wanted, samples.size() / 2);
+    for (std::size_t done = 0; calls.audio != nullptr && done < frames;) {
+        const std::size_t taken = calls.audio(samples.data() + 2 * done, frames - done);
+        if (taken == 0) break;
+        done += taken;
     }
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(2 * frames));
 }
 
 void LibretroCore::sendPicture() {
@@ -277,35 +296,39 @@ bool LibretroCore::saveConsole(std::vector<u8>& out) {
 }
 
 bool LibretroCore::serialize(void* data, std::size_t size) {
-    if (data == nullptr || size < fixedStateSize || !saveConsole(scratch) ||
-        mSTATE_HEADER + scratch.size() > fixedStateSize)
-        return false;
+    if (data == nullptr || size < fixedStateSize || !saveConsole(scratch)) return false;
+    const std::size_t used = mSTATE_HEADER + mFRAME_BUFFER_SIZE + scratch.size();
+    if (used > fixedStateSize) return false;
     u8* out = static_cast<u8*>(data);
+    u8* body = out + mSTATE_HEADER;
     std::memcpy(out, mMAGIC, 4);
     put32(out + 4, mSTATE_VERSION);
     put32(out + 8, static_cast<u32>(scratch.size()));
-    put32(out + 12, checksum(scratch.data(), scratch.size()));
-    std::memcpy(out + mSTATE_HEADER, scratch.data(), scratch.size());
-    std::memset(out + mSTATE_HEADER + scratch.size(), 0,
-                fixedStateSize - mSTATE_HEADER - scratch.size());
+    std::memcpy(body, console->getFrameBuffer(), mFRAME_BUFFER_SIZE);
+    std::memcpy(body + mFRAME_BUFFER_SIZE, scratch.data(), scratch.size());
+    put32(out + 12, checksum(body, mFRAME_BUFFER_SIZE + scratch.size()));
+    std::memset(out + used, 0, fixedStateSize - used);
     return true;
 }
 
 bool LibretroCore::unserialize(const void* data, std::size_t size) {
     const u8* in = static_cast<const u8*>(data);
-    if (in == nullptr || size < mSTATE_HEADER || std::memcmp(in, mMAGIC, 4) != 0 ||
-        get32(in + 4) != mSTATE_VERSION)
+    if (in == nullptr || size < mSTATE_HEADER + mFRAME_BUFFER_SIZE ||
+        std::memcmp(in, mMAGIC, 4) != 0 || get32(in + 4) != mSTATE_VERSION)
         return false;
     const u32 length = get32(in + 8);
-    if (length > size - mSTATE_HEADER || checksum(in + mSTATE_HEADER, length) != get32(in + 12))
+    const u8* body = in + mSTATE_HEADER;
+    if (length == 0 || length > size - mSTATE_HEADER - mFRAME_BUFFER_SIZE ||
+        checksum(body, mFRAME_BUFFER_SIZE + length) != get32(in + 12))
         return false;
-    std::FILE* file = fmemopen(const_cast<u8*>(in + mSTATE_HEADER), length, "rb");
+    std::FILE* file = fmemopen(const_cast<u8*>(body + mFRAME_BUFFER_SIZE), length, "rb");
     if (file == nullptr) return false;
     // The sound output starts afresh, so that what follows a restored state depends on the
     // state alone; the board's restored music starts in it.
     startSound();
     const bool loaded = console->loadState(file);
     std::fclose(file);
+    if (loaded) console->restoreFrameBuffer(body);
     return loaded;
 }
 

@@ -31,6 +31,9 @@ public:
     static constexpr u32 mMAX_HEIGHT = 288;
     /// Stereo frames per emulated frame at 48000 per second: 800 at 60 Hz, 960 at 50 Hz.
     static constexpr u32 mMAX_AUDIO_FRAMES = 960;
+    /// Silence that the sound starts with: one block of the sound output (200 frames), the
+    /// most that rendering runs behind the emulated frames.
+    static constexpr u32 mLEAD_FRAMES = 200;
 
     explicit LibretroCore(FrontendCalls_s& calls);
     ~LibretroCore();
