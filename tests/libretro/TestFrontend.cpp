@@ -160,7 +160,7 @@ bool TestFrontend::environment(unsigned command, void* data) {
 void TestFrontend::video(const void* data, unsigned width, unsigned height, size_t pitch) {
     TestFrontend& f = *current;
     ++f.videoCalls;
-    if (data == nullptr) return;
+    if (data == nullptr || !f.keepPictures) return;
     f.width = width;
     f.height = height;
     f.picture.resize(static_cast<std::size_t>(width) * height);
@@ -171,6 +171,7 @@ void TestFrontend::video(const void* data, unsigned width, unsigned height, size
 }
 
 size_t TestFrontend::audio(const int16_t* data, size_t frames) {
+    if (!current->keepPictures) return frames;
     current->samples.insert(current->samples.end(), data, data + frames * 2);
     return frames;
 }
