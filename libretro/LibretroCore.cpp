@@ -76,7 +76,8 @@ void collect(const short* block, unsigned frameCount) {
 
 LibretroCore::LibretroCore(FrontendCalls_s& frontend)
     : calls(frontend), console(std::make_unique<Console>()),
-      picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT), samples() {
+      picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
+      shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT), samples() {
     // Room for a few frames, so that collecting a frame's blocks never allocates.
     samples.reserve(static_cast<std::size_t>(mMAX_AUDIO_FRAMES) * 2 * 4);
     rendered = &samples;
@@ -128,6 +129,7 @@ void LibretroCore::applySettings(bool loading) {
     pal = wantPal;
     console->setControl(controlWord());
     buildPalette(settings.colors, pal, palette);
+    pictureValid = false;
     if (regionChanged && !loading && calls.environment != nullptr) {
         retro_system_av_info info{};
         avInfo(info);
@@ -273,13 +275,25 @@ void LibretroCore::run() {
 }
 
 void LibretroCore::sendPicture() {
-    const u8* source = console->getFrameBuffer() + mPICTURE_START;
+    // Only the rows whose colour values changed since the last picture are converted again;
+    // most frames change a part of the screen. Local copies and restrict pointers let the
+    // compiler keep the palette in place instead of reading it again for every pixel.
+    u32 colours[256];
+    std::memcpy(colours, palette, sizeof colours);
+    const u8* __restrict source = console->getFrameBuffer() + mPICTURE_START;
+    u8* __restrict shown = shownValues.data();
+    u32* __restrict out = picture.data();
     const u32 height = sourceHeight(pal);
     for (u32 y = 0; y < height; ++y) {
-        const u8* row = source + static_cast<std::size_t>(y) * mLINE_CLOCKS;
-        u32* out = picture.data() + static_cast<std::size_t>(y) * mWIDTH;
-        for (u32 x = 0; x < mWIDTH; ++x) out[x] = palette[row[x]];
+        if (!pictureValid || std::memcmp(shown, source, mWIDTH) != 0) {
+            std::memcpy(shown, source, mWIDTH);
+            for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
+        }
+        source += mLINE_CLOCKS;
+        shown += mWIDTH;
+        out += mWIDTH;
     }
+    pictureValid = true;
     if (calls.video != nullptr) calls.video(picture.data(), mWIDTH, height, mWIDTH * 4);
 }
 

@@ -76,6 +76,8 @@ private:
     unsigned portDevice[2] = {mRETRO_DEVICE_JOYPAD, mRETRO_DEVICE_JOYPAD};
     u32 palette[256] = {};
     std::vector<u32> picture;
+    std::vector<u8> shownValues; ///< the colour values that `picture` shows
+    bool pictureValid = false;   ///< false: every row is converted again
     std::vector<s16> samples;
     std::vector<u8> scratch;
     std::size_t fixedStateSize = 0;

@@ -70,7 +70,7 @@ public:
     retro_system_av_info announced{};
     std::vector<retro_memory_descriptor> memoryMap;
 
-    bool keepPictures = true; ///< false: pictures and sound are only counted (timing)
+    bool keepPictures = true;      ///< false: pictures and sound are only counted (timing)
     std::vector<uint32_t> picture; ///< the last frame, width x height pixels
     unsigned width = 0;
     unsigned height = 0;
