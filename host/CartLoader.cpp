@@ -66,8 +66,10 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
     case FileType_e::None: return mMSG_LOAD_TARGET;
     case FileType_e::Cdf: {
         folder = folderOf(path);
-        cdfSetStorageFolder(storageFolder.empty() ? userStorageFolder().c_str()
-                                                  : storageFolder.c_str());
+        if (storageFolder.empty())
+            cdfSetStorageFolder(userStorageFolder().c_str());
+        else
+            cdfSetStorageFolder(storageFolder.c_str(), true);
         FilePtr file(std::fopen(path.c_str(), "r"));
         return file && loadCdf(console, descriptorFolder(path).c_str(), file.get()) ? 0
                                                                                     : mMSG_LOAD_CDF;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -56,6 +57,12 @@ protected:
     std::unique_ptr<TestFrontend> open() {
         auto frontend = std::make_unique<TestFrontend>(QUILL_CORE);
         frontend->saveFolder = (folder / "saves").string();
+        if (!frontend->isOpen()) {
+            const char* error = dlerror();
+            ADD_FAILURE() << "the core lacks an entry point or cannot be opened: "
+                          << (error != nullptr ? error : "");
+            std::exit(1);
+        }
         return frontend;
     }
 
@@ -357,10 +364,16 @@ TEST_F(CoreTest, UnloadingAndLoadingAnotherGameLeavesNothingBehind) {
     ASSERT_TRUE(f->load(""));
     EXPECT_EQ(runFrom(*f, 20).frames, demo.frames);
     f.reset();
-    // The LATTICE demo's EEPROM was written back beside its descriptor, through a
-    // temporary file that is gone.
-    EXPECT_TRUE(fs::exists(folder / "lattice.eep"));
-    EXPECT_FALSE(fs::exists(folder / "lattice.eep.part"));
+    // The LATTICE demo's EEPROM was written back into the front end's save folder (never
+    // beside the content), through a temporary file that is gone.
+    EXPECT_FALSE(fs::exists(folder / "lattice.eep"));
+    int images = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "saves" / "quillmark")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+        if (name.size() > 12 && name.substr(name.size() - 12) == "-lattice.eep") ++images;
+    }
+    EXPECT_EQ(images, 1);
 }
 
 } // namespace
