@@ -86,7 +86,10 @@ LibretroCore::LibretroCore(FrontendCalls_s& frontend)
         saveFolder = f;
     if (const char* f = environmentFolder(calls.environment, mENV_GET_SYSTEM_DIRECTORY))
         systemFolder = f;
-    bitmasks = calls.environment != nullptr && calls.environment(mENV_GET_INPUT_BITMASKS, nullptr);
+    // Some front ends answer true and leave the value alone: the answer is what counts.
+    bool supported = false;
+    bitmasks =
+        calls.environment != nullptr && calls.environment(mENV_GET_INPUT_BITMASKS, &supported);
 }
 
 LibretroCore::~LibretroCore() {
