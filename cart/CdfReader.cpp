@@ -57,6 +57,11 @@ std::string& storageFolder() {
     return folder;
 }
 
+bool& storageFirst() {
+    static bool first = false;
+    return first;
+}
+
 /// Opens a storage image for reading and writing, creating it empty when it does not exist.
 std::FILE* openStorage(const char* path) {
     std::FILE* existing = std::fopen(path, "rb");
@@ -94,8 +99,9 @@ void seedStandIn(const char* original, const std::string& standIn) {
 
 } // namespace
 
-void cdfSetStorageFolder(const char* folder) {
+void cdfSetStorageFolder(const char* folder, bool always) {
     storageFolder() = folder != nullptr ? folder : "";
+    storageFirst() = always;
 }
 
 char* cdfNextToken(std::FILE* cdf, char buffer[mCDF_LINE_SIZE]) {
@@ -139,9 +145,11 @@ bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, cons
         path[folderLength + i] = name[i] == '\\' ? '/' : name[i];
     if (std::strcmp(mode, "rb+") == 0) {
         // A storage image that does not exist yet starts out empty. One that cannot be
-        // written beside the descriptor lives in the storage folder.
-        *file = openStorage(path);
-        if (*file != nullptr) return true;
+        // written beside the descriptor (or every one, when asked) lives in the storage folder.
+        if (!storageFirst() || storageFolder().empty()) {
+            *file = openStorage(path);
+            if (*file != nullptr) return true;
+        }
         const std::string standIn = storageStandIn(path);
         if (standIn.empty()) return false;
         seedStandIn(path, standIn);

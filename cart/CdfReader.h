@@ -35,7 +35,9 @@ bool cdfOpenReference(const char* folder, std::FILE* cdf, std::FILE** file, cons
 /// Where cdfOpenReference keeps a storage image ("rb+") that cannot be written beside the
 /// descriptor (a cartridge in a read-only folder, such as an installed demo): a folder ending
 /// in a separator, created when first needed. Empty (the default) keeps no such images.
-void cdfSetStorageFolder(const char* folder);
+/// With `always`, every storage image lives there, beside none of the content (a front end
+/// with a save folder of its own).
+void cdfSetStorageFolder(const char* folder, bool always = false);
 
 /// Opens the file that the next line names, read-only, and hands it to `chip.loadImage`; the
 /// file is closed again before it returns. False when either step fails.

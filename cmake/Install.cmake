@@ -29,6 +29,10 @@ install(FILES ${CMAKE_BINARY_DIR}/demos/demo.a78
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/demos)
 # The default controller maps, read when the user's settings folder has none of its own.
 install(FILES ${PADLOOM_AUTOMAP} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark)
+# The libretro core and its info file where Debian's RetroArch looks for them
+# (libretro_directory and libretro_info_path of its default configuration).
+install(TARGETS quillmark_libretro LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/libretro)
+install(FILES libretro/quillmark_libretro.info DESTINATION ${CMAKE_INSTALL_DATADIR}/libretro/info)
 # The manual goes beside the data rather than under doc/, which minimal systems leave out.
 install(DIRECTORY docs/manual/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark/manual)
 # The package's own documents: the copyright notice and the changelog, compressed as Debian
@@ -79,8 +83,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Atari 7800 emulator with its sound and in
 # Lines of the extended description stay under 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION "Quillmark runs Atari 7800 cartridges (.a78, .bin) and cartridge
 descriptor files (.cdf) with picture, sound, controllers and save states.
-It ships the headless runner quillrun, the Wavelore tools and the Wavelore,
-Hostmix and Padloom libraries.")
+It ships the headless runner quillrun, the Wavelore tools, the Wavelore,
+Hostmix and Padloom libraries and a libretro core for RetroArch and other
+libretro front ends.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # An emulator of another system, as Debian files them (not a game itself).
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)

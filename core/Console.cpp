@@ -279,6 +279,10 @@ void Console::setInputs(u32 switches, u32 p1, u32 p2) {
     tia->setInputs(static_cast<u8>(pins));
 }
 
+void Console::restoreFrameBuffer(const u8* picture) {
+    if (picture != nullptr) std::memcpy(frameBuffer.get(), picture, mFRAME_BUFFER_SIZE);
+}
+
 void Console::setPenTargets(u32 x1, u32 y1, u32 x2, u32 y2) {
     const u32 lastRow = (pal ? mPAL_LINES : mNTSC_LINES) - 1;
     const u32 xs[2] = {x1, x2};

@@ -66,6 +66,10 @@ public:
     /// One scan line: a processor step per pass, with DMA and the other chips in between.
     void runLine();
     const u8* getFrameBuffer() const { return frameBuffer.get(); }
+    /// Puts back a frame buffer (mFRAME_BUFFER_SIZE bytes) kept beside a save state, which
+    /// does not hold the picture: cells that a game's frames rarely paint then match too, so
+    /// a restored state shows exactly the frames that followed the save.
+    void restoreFrameBuffer(const u8* picture);
     /// The cartridge title, or the program name when no cartridge is inserted.
     const char* getTitle() const;
     bool loadBios(std::FILE* file);

@@ -59,13 +59,17 @@ std::string folderOf(std::string_view path) {
     return std::string(path.substr(0, separator + 1));
 }
 
-int loadCartridgeFile(Console& console, const std::string& path, std::string& folder) {
+int loadCartridgeFile(Console& console, const std::string& path, std::string& folder,
+                      const std::string& storageFolder) {
     console.closeCart();
     switch (fileTypeOf(path)) {
     case FileType_e::None: return mMSG_LOAD_TARGET;
     case FileType_e::Cdf: {
         folder = folderOf(path);
-        cdfSetStorageFolder(userStorageFolder().c_str());
+        if (storageFolder.empty())
+            cdfSetStorageFolder(userStorageFolder().c_str());
+        else
+            cdfSetStorageFolder(storageFolder.c_str(), true);
         FilePtr file(std::fopen(path.c_str(), "r"));
         return file && loadCdf(console, descriptorFolder(path).c_str(), file.get()) ? 0
                                                                                     : mMSG_LOAD_CDF;

@@ -18,11 +18,13 @@ std::string folderOf(std::string_view path);
 
 /// Loads the file at `path` into `console` by its type (the console's previous cartridge is
 /// removed either way). `folder` receives the path's folder when the file is a descriptor,
-/// whose file names are read relative to it. A storage image (a serial EEPROM) that cannot
-/// be written in the descriptor's folder is kept in the user's data folder
-/// ($XDG_DATA_HOME/quillmark/storage/, else ~/.local/share/quillmark/storage/).
-/// Returns 0, or the number of the message to show.
-int loadCartridgeFile(Console& console, const std::string& path, std::string& folder);
+/// whose file names are read relative to it. A storage image (a serial EEPROM) lives beside
+/// the descriptor, or where that folder cannot be written in the user's data folder
+/// ($XDG_DATA_HOME/quillmark/storage/, else ~/.local/share/quillmark/storage/). A non-empty
+/// `storageFolder` (ending in a separator) keeps every storage image instead, starting from a
+/// copy of the image beside the descriptor. Returns 0, or the number of the message to show.
+int loadCartridgeFile(Console& console, const std::string& path, std::string& folder,
+                      const std::string& storageFolder = "");
 
 /// Loads the built-in demo cartridge.
 bool loadDemoCartridge(Console& console);

@@ -174,6 +174,16 @@ HM_API int hm_setDevice(const char* name);
 /// of callbacks run, or -1 when not open with the manual device or called from a callback.
 HM_API int hm_advanceDevice(unsigned int frames);
 
+/** Receives every rendered block (frameCount stereo frames, left then right), in order, on
+ *  the thread that renders it, under the engine mutex; the same audio that the capture log
+ *  writes. */
+typedef void (*hm_CaptureCall)(const short* block, unsigned int frameCount);
+
+/// Hands every block rendered from now on to call as well (null stops it): for a host
+/// without a device of its own, such as a plug-in that passes the sound on to its player.
+/// It survives hm_close and hm_init.
+HM_API void hm_setCaptureCall(hm_CaptureCall call);
+
 #ifdef __cplusplus
 }
 #endif

@@ -36,6 +36,7 @@ struct Hostmix_s {
     Stream stream;
     std::atomic<uint32_t> tickCount{0};
     CaptureLog log;
+    std::atomic<hm_CaptureCall> capture{nullptr};
     std::unique_ptr<SoundDevice> device;
     ManualDevice* manual = nullptr; // the device, when it is the manual one
     bool playing = false;
@@ -145,6 +146,8 @@ void timerCallback() {
         for (uint32_t i = 0; i < toRender; ++i) {
             wl_update(s.stream.renderBlock());
             s.log.append(s.stream.renderBlock(), mBLOCK_BYTES);
+            if (const hm_CaptureCall call = s.capture.load(std::memory_order_acquire))
+                call(s.stream.renderBlock(), mBLOCK_BYTES / mFRAME_BYTES);
             s.stream.rendered();
             s.tickCount.fetch_add(1, std::memory_order_relaxed);
         }
@@ -335,6 +338,10 @@ HM_API int hm_setDevice(const char* name) {
     if (known == nullptr) return -1;
     state.deviceChoice = known;
     return 0;
+}
+
+HM_API void hm_setCaptureCall(hm_CaptureCall call) {
+    state.capture.store(call, std::memory_order_release);
 }
 
 HM_API int hm_advanceDevice(unsigned int frames) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -251,9 +252,17 @@ TEST_F(Hostmix, CaptureSizesFollowTheTicks) {
     std::remove(path.c_str());
 }
 
+// What the capture call received, as bytes.
+std::vector<uint8_t> captured;
+
 // Plays the song and an effect through every block-taking call and captures two seconds.
 std::vector<uint8_t> playAndCapture(bool sized, const std::string& path) {
     const Content& c = content();
+    captured.clear();
+    hm_setCaptureCall([](const short* block, unsigned int frames) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(block);
+        captured.insert(captured.end(), bytes, bytes + frames * 4);
+    });
     EXPECT_EQ(openOn("manual"), HM_S_OK);
     EXPECT_EQ(hm_logOutput(path.c_str()), 0);
     calls = Calls{};
@@ -281,6 +290,7 @@ std::vector<uint8_t> playAndCapture(bool sized, const std::string& path) {
     }
     EXPECT_EQ(hm_checkMusic(), 1);
     hm_close();
+    hm_setCaptureCall(nullptr);
     return readFile(path);
 }
 
@@ -292,6 +302,8 @@ TEST_F(Hostmix, SameCallsGiveTheSameCapture) {
     ASSERT_EQ(first.size(), 44u + 480 * 800u);
     EXPECT_EQ(first, again);
     EXPECT_EQ(first, unsized);
+    // The capture call got the same blocks as the file.
+    EXPECT_TRUE(std::equal(first.begin() + 44, first.end(), captured.begin(), captured.end()));
     // The song is heard on both sides, the effects on one side each; the callback's mark too.
     auto at = [&](int tick, int channel) {
         const size_t i = 44 + size_t(tick) * 800 + size_t(channel) * 2;

@@ -369,6 +369,21 @@ TEST(CdfReader, Functions) {
     std::fclose(file);
     EXPECT_STREQ(kept, "kept");
     EXPECT_EQ(std::string(path), standIn);
+
+    // Asked to keep every image there, even one the descriptor's folder could hold: it
+    // starts as a copy of the image beside the descriptor, which is left as it was.
+    files.write("seed.eep", {'s', 'e', 'e', 'd'});
+    cdfSetStorageFolder(storage.c_str(), true);
+    auto seeded = text("seed.eep\n");
+    ASSERT_TRUE(cdfOpenReference(folder.c_str(), seeded->get(), &file, "rb+", path));
+    std::fputs("SEED", file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(path).rfind(storage, 0), 0u) << path;
+    std::FILE* beside = std::fopen(files.path("seed.eep").c_str(), "rb");
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(std::fread(kept, 1, 4, beside), 4u);
+    std::fclose(beside);
+    EXPECT_STREQ(kept, "seed");
     cdfSetStorageFolder(nullptr);
 
     // A null buffer pointer gets a buffer of the file's length, cut to the limit.

@@ -13,7 +13,8 @@ set(expected
     ${LIBDIR}/libwavelore.so.0 ${LIBDIR}/libhostmix.so.0 ${LIBDIR}/libpadloom.so.0
     include/wavelore/wavelore.h include/hostmix/hostmix.h include/padloom/Padloom.h
     share/quillmark/demos/demo.a78 share/quillmark/demos/lattice.cdf
-    share/quillmark/demos/galleon.cdf share/quillmark/manual/index.html share/quillmark/Quillmark.joy)
+    share/quillmark/demos/galleon.cdf share/quillmark/manual/index.html share/quillmark/Quillmark.joy
+    ${LIBDIR}/libretro/quillmark_libretro.so share/libretro/info/quillmark_libretro.info)
 if(DESKTOP)
     list(APPEND expected bin/quillmark share/applications/quillmark.desktop
          share/icons/hicolor/scalable/apps/quillmark.svg share/mime/packages/quillmark.xml)

@@ -47,7 +47,9 @@ const char* runnerUsage() {
            "  --triple-bandwidth     graphic bytes cost Maria 1 clock instead of 3\n"
            "  --no-slow-cycles       TIA and RIOT accesses cost no extra time\n"
            "  --screenshot FILE.png  write the last frame as a PNG picture\n"
-           "  --aspect square|television  picture geometry of the screenshot (television)\n"
+           "  --aspect square|television|native  picture geometry of the screenshot\n"
+           "                         (television; native: the television picture unscaled,\n"
+           "                         352 x 240 or 352 x 288, as the libretro core sends it)\n"
            "  --press ACTION@FIRST-LAST   hold an input action over frames (repeatable);\n"
            "                         actions: reset select pause p1up p1down p1left p1right\n"
            "                         p1a p1b p1vcs p2up p2down p2left p2right p2a p2b p2vcs\n"
@@ -111,8 +113,11 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
                 options.aspect = Aspect_e::SquarePixels;
             else if (v == "television")
                 options.aspect = Aspect_e::Television;
-            else {
-                error = "--aspect takes square or television";
+            else if (v == "native") {
+                options.aspect = Aspect_e::Television;
+                options.nativeSize = true;
+            } else {
+                error = "--aspect takes square, television or native";
                 return false;
             }
         } else if (arg == "--press") {

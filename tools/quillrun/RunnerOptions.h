@@ -26,6 +26,7 @@ struct RunnerOptions_s {
     bool slowCycles = true;
     std::string screenshot;
     Aspect_e aspect = Aspect_e::Television; ///< the desktop program's default
+    bool nativeSize = false; ///< the screenshot keeps the picture's own size (no scaling)
     std::vector<HeldAction_s> held;
     bool bench = false;
     std::string wav;      ///< record the run's sound to this WAV file

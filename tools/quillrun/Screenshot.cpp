@@ -8,23 +8,22 @@
 
 namespace {
 
-constexpr u32 mSHOT_WIDTH = 320;
-constexpr u32 mSHOT_HEIGHT = 240;
-
 u8 channel(u32 rgb, int shift) {
     return static_cast<u8>(rgb >> shift);
 }
 
-/// Bilinear resampling of one rectangle of the source image into the picture (RGB bytes).
-void scale(const std::vector<u32>& image, const PictureRect_s& r, std::vector<u8>& rgb) {
-    rgb.assign(static_cast<std::size_t>(mSHOT_WIDTH) * mSHOT_HEIGHT * 3, 0);
-    for (u32 y = 0; y < mSHOT_HEIGHT; ++y) {
-        const double sy = (y + 0.5) * r.height / mSHOT_HEIGHT - 0.5;
+/// Bilinear resampling of one rectangle of the source image into a picture of
+/// width x height (RGB bytes); at the rectangle's own size it is an exact copy.
+void scale(const std::vector<u32>& image, const PictureRect_s& r, u32 width, u32 height,
+           std::vector<u8>& rgb) {
+    rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    for (u32 y = 0; y < height; ++y) {
+        const double sy = (y + 0.5) * r.height / height - 0.5;
         const u32 y0 = sy <= 0 ? 0 : static_cast<u32>(sy);
         const u32 y1 = y0 + 1 < r.height ? y0 + 1 : y0;
         const double fy = sy <= 0 ? 0 : sy - y0;
-        for (u32 x = 0; x < mSHOT_WIDTH; ++x) {
-            const double sx = (x + 0.5) * r.width / mSHOT_WIDTH - 0.5;
+        for (u32 x = 0; x < width; ++x) {
+            const double sx = (x + 0.5) * r.width / width - 0.5;
             const u32 x0 = sx <= 0 ? 0 : static_cast<u32>(sx);
             const u32 x1 = x0 + 1 < r.width ? x0 + 1 : x0;
             const double fx = sx <= 0 ? 0 : sx - x0;
@@ -37,7 +36,7 @@ void scale(const std::vector<u32>& image, const PictureRect_s& r, std::vector<u8
                     channel(at(x0, y0), shift) * (1 - fx) + channel(at(x1, y0), shift) * fx;
                 const double bottom =
                     channel(at(x0, y1), shift) * (1 - fx) + channel(at(x1, y1), shift) * fx;
-                rgb[(static_cast<std::size_t>(y) * mSHOT_WIDTH + x) * 3 + c] =
+                rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
                     static_cast<u8>(top * (1 - fy) + bottom * fy + 0.5);
             }
         }
@@ -51,11 +50,15 @@ struct FileCloser {
 } // namespace
 
 bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 palette[256],
-                     bool pal, Aspect_e aspect, std::string& error) {
+                     bool pal, Aspect_e aspect, bool nativeSize, std::string& error) {
     std::vector<u32> image(static_cast<std::size_t>(mSOURCE_WIDTH) * sourceHeight(pal));
     buildSourceImage(frameBuffer, palette, pal, image.data());
     std::vector<u8> rgb;
-    scale(image, sourceRect(aspect, pal), rgb);
+    const PictureRect_s rect = sourceRect(aspect, pal);
+    // Read again after libpng's setjmp, hence volatile.
+    volatile const u32 width = nativeSize ? rect.width : 320;
+    volatile const u32 height = nativeSize ? rect.height : 240;
+    scale(image, rect, width, height, rgb);
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
@@ -69,16 +72,15 @@ bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 p
         error = "out of memory writing " + path;
         return false;
     }
-    std::vector<png_bytep> rows(mSHOT_HEIGHT);
-    for (u32 y = 0; y < mSHOT_HEIGHT; ++y)
-        rows[y] = &rgb[static_cast<std::size_t>(y) * mSHOT_WIDTH * 3];
+    std::vector<png_bytep> rows(height);
+    for (u32 y = 0; y < height; ++y) rows[y] = &rgb[static_cast<std::size_t>(y) * width * 3];
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         error = "cannot write " + path;
         return false;
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, mSHOT_WIDTH, mSHOT_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows.data());

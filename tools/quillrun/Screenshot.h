@@ -7,6 +7,7 @@
 #include <string>
 
 /// Converts the frame through the palette, cuts the aspect mode's rectangle and scales it to
-/// 320 x 240 (an exact copy for square pixels on NTSC). False with a message on failure.
+/// 320 x 240 (an exact copy for square pixels on NTSC), or with `nativeSize` keeps the
+/// rectangle's own size. False with a message on failure.
 bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 palette[256],
-                     bool pal, Aspect_e aspect, std::string& error);
+                     bool pal, Aspect_e aspect, bool nativeSize, std::string& error);

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         u32 palette[256];
         buildPalette(ColorAdjustments_s{}, options.pal, palette);
         if (!writeScreenshot(options.screenshot, console->getFrameBuffer(), palette, options.pal,
-                             options.aspect, error)) {
+                             options.aspect, options.nativeSize, error)) {
             std::fprintf(stderr, "quillrun: %s\n", error.c_str());
             return finish(*console, 1);
         }

@@ -1,0 +1,359 @@
+#include "libretro/LibretroCore.h"
+
+#include "common/InputWords.h"
+#include "core/Console.h"
+#include "host/CartLoader.h"
+#include "hostmix/hostmix.h"
+#include "video/PictureGeometry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+/// The first byte of the picture in the frame buffer: row 17, column 67 + 51. A row runs on
+/// into the next frame-buffer row, as in the desktop program's source image.
+constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + 51;
+
+/// A serialized state: this header, the frame buffer (which the state routines leave out),
+/// the console's state as they write it, then zeros up to the fixed size of the loaded game.
+/// The checksum covers the frame buffer and the console's state, so a damaged buffer is
+/// refused before anything changes.
+constexpr char mMAGIC[4] = {'Q', 'M', 'L', 'R'};
+constexpr u32 mSTATE_VERSION = 1;
+constexpr std::size_t mSTATE_HEADER = 16;
+/// Room for the expansion module's chunk when it is not plugged in at load time.
+constexpr std::size_t mXBOARD_ROOM = 136 * 1024;
+
+u32 checksum(const u8* data, std::size_t size) {
+    u32 hash = 0x811C9DC5u; // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x01000193u;
+    return hash;
+}
+
+void put32(u8* to, u32 v) {
+    for (int i = 0; i < 4; ++i) to[i] = static_cast<u8>(v >> (8 * i));
+}
+
+u32 get32(const u8* from) {
+    return from[0] | from[1] << 8 | from[2] << 16 | static_cast<u32>(from[3]) << 24;
+}
+
+/// The TV standard an image's header asks for (bit 0 of byte 57); false for anything else.
+bool headerAsksPal(const char* path) {
+    if (path == nullptr || fileTypeOf(path) != FileType_e::A78) return false;
+    FilePtr file(std::fopen(path, "rb"));
+    u8 header[128];
+    return file && std::fread(header, 1, sizeof header, file.get()) == sizeof header &&
+           std::memcmp(header + 1, "ATARI7800", 9) == 0 && (header[57] & 1) != 0;
+}
+
+const char* environmentFolder(retro_environment_t environment, unsigned command) {
+    const char* folder = nullptr;
+    if (environment == nullptr || !environment(command, &folder)) return nullptr;
+    return folder != nullptr && folder[0] != '\0' ? folder : nullptr;
+}
+
+// The sound output wants a window handle; the front end plays what the core hands it.
+int windowToken = 0;
+
+/// What Hostmix rendered during the current retro_run, collected by its capture call.
+std::vector<s16>* rendered = nullptr;
+
+void collect(const short* block, unsigned frameCount) {
+    if (rendered != nullptr) rendered->insert(rendered->end(), block, block + 2 * frameCount);
+}
+
+} // namespace
+
+LibretroCore::LibretroCore(FrontendCalls_s& frontend)
+    : calls(frontend), console(std::make_unique<Console>()),
+      picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
+      shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT), samples() {
+    // Room for a few frames, so that collecting a frame's blocks never allocates.
+    samples.reserve(static_cast<std::size_t>(mMAX_AUDIO_FRAMES) * 2 * 4);
+    rendered = &samples;
+    hm_setCaptureCall(&collect);
+    if (const char* f = environmentFolder(calls.environment, mENV_GET_SAVE_DIRECTORY))
+        saveFolder = f;
+    if (const char* f = environmentFolder(calls.environment, mENV_GET_SYSTEM_DIRECTORY))
+        systemFolder = f;
+    // Some front ends answer true and leave the value alone: the answer is what counts.
+    bool supported = false;
+    bitmasks =
+        calls.environment != nullptr && calls.environment(mENV_GET_INPUT_BITMASKS, &supported);
+}
+
+LibretroCore::~LibretroCore() {
+    // Writes back the cartridge's storage before the sound output goes.
+    console->closeCart();
+    sound.close();
+    hm_setCaptureCall(nullptr);
+    rendered = nullptr;
+}
+
+u32 LibretroCore::controlWord() const {
+    u32 control =
+        console->getControl() & ~(mCTL_SPEED | mCTL_TRIPLE_BANDWIDTH | mCTL_SLOW_CYCLES |
+                                  mCTL_COARSE_RENDER | mCTL_XBOARD | mCTL_PEN1 | mCTL_PEN2);
+    control |= settings.speedBits | mCTL_BANDWIDTH_SET;
+    if (settings.slowCycles) control |= mCTL_SLOW_CYCLES;
+    if (settings.coarse) control |= mCTL_COARSE_RENDER;
+    if (settings.xboard) control |= mCTL_XBOARD;
+    if (!settings.bios) control &= ~mCTL_BIOS;
+    if ((portDevice[0] & mRETRO_DEVICE_MASK) == mRETRO_DEVICE_LIGHTGUN) control |= mCTL_PEN1;
+    if ((portDevice[1] & mRETRO_DEVICE_MASK) == mRETRO_DEVICE_LIGHTGUN) control |= mCTL_PEN2;
+    return control;
+}
+
+void LibretroCore::applySettings(bool loading) {
+    const CoreSettings_s previous = settings;
+    settings = readCoreSettings(calls.environment);
+    const bool wantPal = settings.region == RegionChoice_e::Pal ||
+                         (settings.region == RegionChoice_e::Auto && headerPal);
+    const bool regionChanged = wantPal != pal;
+    if (loading || settings.bios != previous.bios) {
+        // The BIOS is read once per choice; without it the bit stays clear.
+        const std::string name = wantPal ? "bios-pal.rom" : "bios-ntsc.rom";
+        if (settings.bios && !systemFolder.empty()) {
+            FilePtr bios(std::fopen((systemFolder + "/quillmark/" + name).c_str(), "rb"));
+            if (bios) console->loadBios(bios.get());
+        }
+    }
+    if (regionChanged) console->setRegion(wantPal ? 1 : 0);
+    pal = wantPal;
+    console->setControl(controlWord());
+    buildPalette(settings.colors, pal, palette);
+    pictureValid = false;
+    if (regionChanged && !loading && calls.environment != nullptr) {
+        retro_system_av_info info{};
+        avInfo(info);
+        calls.environment(mENV_SET_SYSTEM_AV_INFO, &info);
+    }
+}
+
+bool LibretroCore::load(const char* path) {
+    headerPal = headerAsksPal(path);
+    settings = CoreSettings_s{};
+    pal = false;
+    applySettings(true);
+    if (path == nullptr) {
+        if (!loadDemoCartridge(*console)) return false;
+    } else {
+        std::string folder;
+        const std::string storage = saveFolder.empty() ? "" : saveFolder + "/quillmark/";
+        if (loadCartridgeFile(*console, path, folder, storage) != 0) {
+            console->closeCart();
+            return false;
+        }
+    }
+    console->setControl(controlWord());
+    if (!startSound()) return false;
+
+    std::vector<u8> state;
+    if (!saveConsole(state)) return false;
+    fixedStateSize =
+        mSTATE_HEADER + mFRAME_BUFFER_SIZE + state.size() + (settings.xboard ? 0 : mXBOARD_ROOM);
+    fixedStateSize += (1024 - fixedStateSize % 1024) % 1024;
+    scratch.reserve(fixedStateSize);
+    announceMemory();
+    return true;
+}
+
+bool LibretroCore::startSound() {
+    samples.assign(static_cast<std::size_t>(mLEAD_FRAMES) * 2, 0);
+    return hm_setDevice("manual") == 0 && sound.start(*console, &windowToken);
+}
+
+void LibretroCore::announceMemory() {
+    if (calls.environment == nullptr) return;
+    static retro_memory_descriptor descriptor{};
+    descriptor = {};
+    descriptor.flags = mRETRO_MEMDESC_SYSTEM_RAM;
+    descriptor.ptr = memoryData(mRETRO_MEMORY_SYSTEM_RAM);
+    descriptor.start = 0x1800;
+    descriptor.len = 0x1000;
+    descriptor.addrspace = "RAM";
+    retro_memory_map map{&descriptor, 1};
+    calls.environment(mENV_SET_MEMORY_MAPS, &map);
+}
+
+void LibretroCore::avInfo(retro_system_av_info& info) const {
+    info.geometry.base_width = mWIDTH;
+    info.geometry.base_height = sourceHeight(pal);
+    info.geometry.max_width = mWIDTH;
+    info.geometry.max_height = mMAX_HEIGHT;
+    info.geometry.aspect_ratio = 4.0f / 3.0f;
+    info.timing.fps = pal ? 50.0 : 60.0;
+    info.timing.sample_rate = 48000.0;
+}
+
+void LibretroCore::setPortDevice(unsigned port, unsigned device) {
+    if (port >= 2) return;
+    portDevice[port] = device;
+    console->setControl(controlWord());
+}
+
+void LibretroCore::reset() {
+    console->reset();
+}
+
+void LibretroCore::readInputs() {
+    if (calls.poll != nullptr) calls.poll();
+    u32 switches = (settings.leftAdvanced ? mSWITCH_LEFT_ADVANCED : 0) |
+                   (settings.rightAdvanced ? mSWITCH_RIGHT_ADVANCED : 0);
+    u32 players[2] = {};
+    u32 pen[2][2] = {{0, 0}, {0, 0}};
+    for (unsigned port = 0; port < 2 && calls.input != nullptr; ++port) {
+        const unsigned device = portDevice[port] & mRETRO_DEVICE_MASK;
+        if (device == mRETRO_DEVICE_LIGHTGUN) {
+            const auto gun = [&](unsigned id) {
+                return calls.input(port, mRETRO_DEVICE_LIGHTGUN, 0, id);
+            };
+            if (gun(mLIGHTGUN_TRIGGER) != 0) players[port] |= mPLAYER_GUN_TRIGGER;
+            if (gun(mLIGHTGUN_IS_OFFSCREEN) == 0) {
+                // -0x7FFF to 0x7FFF across the picture.
+                const int x = gun(mLIGHTGUN_SCREEN_X) + 0x7FFF;
+                const int y = gun(mLIGHTGUN_SCREEN_Y) + 0x7FFF;
+                pen[port][0] = 51 + static_cast<u32>(x) * mWIDTH / 0xFFFF;
+                pen[port][1] = 17 + static_cast<u32>(y) * sourceHeight(pal) / 0xFFFF;
+            }
+            continue;
+        }
+        if (device != mRETRO_DEVICE_JOYPAD) continue;
+        u32 held = 0;
+        if (bitmasks) {
+            held = static_cast<u16>(calls.input(port, mRETRO_DEVICE_JOYPAD, 0, mJOYPAD_MASK));
+        } else {
+            for (unsigned id = 0; id <= mJOYPAD_R; ++id)
+                if (calls.input(port, mRETRO_DEVICE_JOYPAD, 0, id) != 0) held |= 1u << id;
+        }
+        const auto pressed = [held](unsigned id) { return (held >> id & 1) != 0; };
+        constexpr struct {
+            unsigned id;
+            u32 bit;
+        } mPAD[] = {{mJOYPAD_UP, mPLAYER_UP},     {mJOYPAD_DOWN, mPLAYER_DOWN},
+                    {mJOYPAD_LEFT, mPLAYER_LEFT}, {mJOYPAD_RIGHT, mPLAYER_RIGHT},
+                    {mJOYPAD_B, mPLAYER_B},       {mJOYPAD_A, mPLAYER_A},
+                    {mJOYPAD_Y, mPLAYER_VCS}};
+        for (const auto& p : mPAD)
+            if (pressed(p.id)) players[port] |= p.bit;
+        if (pressed(mJOYPAD_START)) switches |= mSWITCH_RESET;
+        if (pressed(mJOYPAD_SELECT)) switches |= mSWITCH_SELECT;
+        if (pressed(mJOYPAD_X)) switches |= mSWITCH_PAUSE;
+    }
+    console->setInputs(switches, players[0], players[1]);
+    if (console->getControl() & (mCTL_PEN1 | mCTL_PEN2))
+        console->setPenTargets(pen[0][0], pen[0][1], pen[1][0], pen[1][1]);
+}
+
+void LibretroCore::run() {
+    bool updated = false;
+    if (calls.environment != nullptr && calls.environment(mENV_GET_VARIABLE_UPDATE, &updated) &&
+        updated)
+        applySettings(false);
+    readInputs();
+    console->runFrame();
+    sendPicture();
+    // A frame of device time renders a frame of sound give or take a block, as the output's
+    // timer and its blocks fall; the block that the sound starts with (see startSound) evens
+    // that out, so each frame hands on exactly one frame's worth of the rendered stream.
+    const std::size_t wanted = pal ? 960 : 800;
+    hm_advanceDevice(static_cast<unsigned>(wanted));
+    const std::size_t frames = std::min(wanted, samples.size() / 2);
+    for (std::size_t done = 0; calls.audio != nullptr && done < frames;) {
+        const std::size_t taken = calls.audio(samples.data() + 2 * done, frames - done);
+        if (taken == 0) break;
+        done += taken;
+    }
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+}
+
+void LibretroCore::sendPicture() {
+    // Only the rows whose colour values changed since the last picture are converted again;
+    // most frames change a part of the screen. Local copies and restrict pointers let the
+    // compiler keep the palette in place instead of reading it again for every pixel.
+    u32 colours[256];
+    std::memcpy(colours, palette, sizeof colours);
+    const u8* __restrict source = console->getFrameBuffer() + mPICTURE_START;
+    u8* __restrict shown = shownValues.data();
+    u32* __restrict out = picture.data();
+    const u32 height = sourceHeight(pal);
+    for (u32 y = 0; y < height; ++y) {
+        if (!pictureValid || std::memcmp(shown, source, mWIDTH) != 0) {
+            std::memcpy(shown, source, mWIDTH);
+            for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
+        }
+        source += mLINE_CLOCKS;
+        shown += mWIDTH;
+        out += mWIDTH;
+    }
+    pictureValid = true;
+    if (calls.video != nullptr) calls.video(picture.data(), mWIDTH, height, mWIDTH * 4);
+}
+
+bool LibretroCore::saveConsole(std::vector<u8>& out) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    if (file == nullptr) return false;
+    const bool saved = console->saveState(file) && std::fflush(file) == 0;
+    std::fclose(file);
+    if (saved) out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return saved;
+}
+
+bool LibretroCore::serialize(void* data, std::size_t size) {
+    if (data == nullptr || size < fixedStateSize || !saveConsole(scratch)) return false;
+    const std::size_t used = mSTATE_HEADER + mFRAME_BUFFER_SIZE + scratch.size();
+    if (used > fixedStateSize) return false;
+    u8* out = static_cast<u8*>(data);
+    u8* body = out + mSTATE_HEADER;
+    std::memcpy(out, mMAGIC, 4);
+    put32(out + 4, mSTATE_VERSION);
+    put32(out + 8, static_cast<u32>(scratch.size()));
+    std::memcpy(body, console->getFrameBuffer(), mFRAME_BUFFER_SIZE);
+    std::memcpy(body + mFRAME_BUFFER_SIZE, scratch.data(), scratch.size());
+    put32(out + 12, checksum(body, mFRAME_BUFFER_SIZE + scratch.size()));
+    std::memset(out + used, 0, fixedStateSize - used);
+    return true;
+}
+
+bool LibretroCore::unserialize(const void* data, std::size_t size) {
+    const u8* in = static_cast<const u8*>(data);
+    if (in == nullptr || size < mSTATE_HEADER + mFRAME_BUFFER_SIZE ||
+        std::memcmp(in, mMAGIC, 4) != 0 || get32(in + 4) != mSTATE_VERSION)
+        return false;
+    const u32 length = get32(in + 8);
+    const u8* body = in + mSTATE_HEADER;
+    if (length == 0 || length > size - mSTATE_HEADER - mFRAME_BUFFER_SIZE ||
+        checksum(body, mFRAME_BUFFER_SIZE + length) != get32(in + 12))
+        return false;
+    std::FILE* file = fmemopen(const_cast<u8*>(body + mFRAME_BUFFER_SIZE), length, "rb");
+    if (file == nullptr) return false;
+    // The sound output starts afresh, so that what follows a restored state depends on the
+    // state alone; the board's restored music starts in it.
+    startSound();
+    const bool loaded = console->loadState(file);
+    std::fclose(file);
+    if (loaded) console->restoreFrameBuffer(body);
+    return loaded;
+}
+
+void* LibretroCore::memoryData(unsigned id) {
+    if (id == mRETRO_MEMORY_SYSTEM_RAM) return const_cast<u8*>(console->getBus().getRam());
+    return nullptr;
+}
+
+std::size_t LibretroCore::memorySize(unsigned id) const {
+    return id == mRETRO_MEMORY_SYSTEM_RAM ? 4096 : 0;
+}

@@ -1,0 +1,86 @@
+// The libretro front end: one console driven by the calls of a libretro front end. It loads
+// content through the same loaders as the other programs, runs one frame per retro_run,
+// hands the picture, one frame's sound (through Hostmix's manual device) and the state on,
+// and reads the pads and light guns.
+#pragma once
+
+#include "common/Types.h"
+#include "host/SoundSession.h"
+#include "libretro/CoreOptions.h"
+#include "libretro/LibretroApi.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Console;
+
+/// The front end's callbacks, as it last handed them over.
+struct FrontendCalls_s {
+    retro_environment_t environment = nullptr;
+    retro_video_refresh_t video = nullptr;
+    retro_audio_sample_batch_t audio = nullptr;
+    retro_input_poll_t poll = nullptr;
+    retro_input_state_t input = nullptr;
+};
+
+class LibretroCore {
+public:
+    /// Width of the picture; its height is 240 NTSC and 288 PAL.
+    static constexpr u32 mWIDTH = 352;
+    static constexpr u32 mMAX_HEIGHT = 288;
+    /// Stereo frames per emulated frame at 48000 per second: 800 at 60 Hz, 960 at 50 Hz.
+    static constexpr u32 mMAX_AUDIO_FRAMES = 960;
+    /// Silence that the sound starts with: one block of the sound output (200 frames), the
+    /// most that rendering runs behind the emulated frames.
+    static constexpr u32 mLEAD_FRAMES = 200;
+
+    explicit LibretroCore(FrontendCalls_s& calls);
+    ~LibretroCore();
+    LibretroCore(const LibretroCore&) = delete;
+    LibretroCore& operator=(const LibretroCore&) = delete;
+
+    /// Loads content from a path (null: the built-in demo). False, with the console empty,
+    /// when the content is refused.
+    bool load(const char* path);
+    void avInfo(retro_system_av_info& info) const;
+    void setPortDevice(unsigned port, unsigned device);
+    void reset();
+    void run();
+    bool isPal() const { return pal; }
+
+    std::size_t stateSize() const { return fixedStateSize; }
+    bool serialize(void* data, std::size_t size);
+    bool unserialize(const void* data, std::size_t size);
+
+    void* memoryData(unsigned id);
+    std::size_t memorySize(unsigned id) const;
+
+private:
+    void applySettings(bool loading);
+    u32 controlWord() const;
+    void readInputs();
+    void sendPicture();
+    bool startSound();
+    /// The console's state as saved by the state routines, into a growing buffer.
+    bool saveConsole(std::vector<u8>& out);
+    void announceMemory();
+
+    FrontendCalls_s& calls;
+    std::unique_ptr<Console> console;
+    SoundSession sound;
+    CoreSettings_s settings;
+    bool pal = false;
+    bool headerPal = false;
+    bool bitmasks = false;
+    unsigned portDevice[2] = {mRETRO_DEVICE_JOYPAD, mRETRO_DEVICE_JOYPAD};
+    u32 palette[256] = {};
+    std::vector<u32> picture;
+    std::vector<u8> shownValues; ///< the colour values that `picture` shows
+    bool pictureValid = false;   ///< false: every row is converted again
+    std::vector<s16> samples;
+    std::vector<u8> scratch;
+    std::size_t fixedStateSize = 0;
+    std::string saveFolder;
+    std::string systemFolder;
+};
