@@ -14,7 +14,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
             if (a >= 0x1800) {
                 v = ram[a - 0x1800];
             } else if ((a & 0xFCFF) < 0x20) {
-                if (portsLive) ports->beforeRead();
+                if (portsLive) ports->beforePinRead();
                 v = tia->readRegister(a, v);
                 if (!isDma) slowClocks += 2;
             } else if ((a & 0xFCFF) < 0x40) {
@@ -23,7 +23,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
                 // Pages 0 and 1 show console RAM 0x2040-0x20FF and 0x2140-0x21FF.
                 v = ram[0x800 + (a & 0x1FF)];
             } else if (isRiotRegister(a)) {
-                if (portsLive && (a & 7) == 0) ports->beforeRead();
+                if (portsLive && (a & 7) == 0) ports->beforePortRead();
                 v = riot->readRegister(a, v);
                 if (!isDma) slowClocks += 2;
             } else if (isRiotRam(a)) {
@@ -34,8 +34,8 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
     } else {
         if ((a & 0x1FFF) < 0x1000) {
             const u16 b = a & 0x02FF;
-            if (portsLive && (b < 0x80 || (b >= 0x280 && b < 0x300 && (a & 7) == 0)))
-                ports->beforeRead();
+            if (portsLive && b < 0x80) ports->beforePinRead();
+            if (portsLive && b >= 0x280 && b < 0x300 && (a & 7) == 0) ports->beforePortRead();
             if (b < 0x80)
                 v = tia->readRegister(a, v);
             else if (b < 0x100)

@@ -85,7 +85,15 @@ void ControllerPorts::afterVblankWrite() {
     const bool d = tia->isDumping();
     if (dumping && !d) dumpReleased = now();
     dumping = d;
-    refresh();
+    refresh(false);
+}
+
+bool ControllerPorts::flushSaveKey() {
+    if (!saveKey.isDirty()) return true;
+    const u64 time = now();
+    for (const Port_s& p : ports)
+        if (p.eeprom.isWriting(time)) return true; // written once the cycle has ended
+    return saveKey.flush();
 }
 
 bool ControllerPorts::charged(u16 position, u64 time) const {
@@ -94,9 +102,9 @@ bool ControllerPorts::charged(u16 position, u64 time) const {
     return time - dumpReleased >= chargeTicks;
 }
 
-void ControllerPorts::stepAxis(Port_s& p, u32 axis, u64 time) {
+void ControllerPorts::stepAxis(Port_s& p, u32 axis, u64 time, bool stepping) {
     s32& pending = p.pending[axis];
-    if (pending == 0 || time - p.lastStep[axis] < mSTEP_TICKS) return;
+    if (!stepping || pending == 0 || time - p.lastStep[axis] < mSTEP_TICKS) return;
     const bool up = pending > 0;
     pending += up ? -1 : 1;
     p.lastStep[axis] = time;
@@ -114,7 +122,7 @@ void ControllerPorts::stepAxis(Port_s& p, u32 axis, u64 time) {
     }
 }
 
-ControllerPorts::Levels_s ControllerPorts::update(Port_s& p, u32 port, u64 time) {
+ControllerPorts::Levels_s ControllerPorts::update(Port_s& p, u32 port, u64 time, bool stepping) {
     const u32 shift = portShift(port);
     const u8 ddr = static_cast<u8>((riot->getDirectionA() >> shift) & 0x0F);
     const u8 out = static_cast<u8>((riot->getOutputA() >> shift) & 0x0F);
@@ -134,20 +142,20 @@ ControllerPorts::Levels_s ControllerPorts::update(Port_s& p, u32 port, u64 time)
             static_cast<u8>(charged(in.paddle[0], time) | charged(in.paddle[1], time) << 1 | 0x04);
         break;
     case PortDevice_e::Driving:
-        stepAxis(p, 0, time);
+        stepAxis(p, 0, time, stepping);
         v.nibble = static_cast<u8>(0x0C | mQUADRATURE[p.phase[0]]);
         v.pins = static_cast<u8>(!(p.fire || bitOf(in.mouseButtons, 0)) << 2);
         break;
     case PortDevice_e::Trakball:
-        stepAxis(p, 0, time);
-        stepAxis(p, 1, time);
+        stepAxis(p, 0, time, stepping);
+        stepAxis(p, 1, time, stepping);
         v.nibble = static_cast<u8>(p.phase[0] | p.phase[1] << 2);
         v.pins = static_cast<u8>(!(p.fire || bitOf(in.mouseButtons, 0)) << 2);
         break;
     case PortDevice_e::StMouse:
     case PortDevice_e::AmigaMouse: {
-        stepAxis(p, 0, time);
-        stepAxis(p, 1, time);
+        stepAxis(p, 0, time, stepping);
+        stepAxis(p, 1, time, stepping);
         const u8 x = mQUADRATURE[p.phase[0]];
         const u8 y = mQUADRATURE[p.phase[1]];
         if (p.device == PortDevice_e::StMouse) // X on pins 2 and 1, Y on pins 4 and 3
@@ -214,12 +222,12 @@ ControllerPorts::Levels_s ControllerPorts::update(Port_s& p, u32 port, u64 time)
     return v;
 }
 
-void ControllerPorts::refresh() {
+void ControllerPorts::refresh(bool stepping) {
     const u64 time = now();
     for (u32 port = 0; port < 2; ++port) {
         Port_s& p = ports[port];
         if (!portDeviceInfo(p.device).live) continue;
-        const Levels_s v = update(p, port, time);
+        const Levels_s v = update(p, port, time, stepping);
         const u32 shift = portShift(port);
         riot->setPortAInputs(static_cast<u8>(0x0F << shift), static_cast<u8>(v.nibble << shift));
         tia->setPin(2 * port, bitOf(v.pins, 0));
@@ -244,7 +252,7 @@ void ControllerPorts::latchFrame(u8* portA, u8* pins, const bool fire[2]) {
             add(p.pending[0], p.input.mouseX);
             add(p.pending[1], p.input.mouseY);
         }
-        const Levels_s v = update(p, port, time);
+        const Levels_s v = update(p, port, time, false);
         const u32 shift = portShift(port);
         *portA = static_cast<u8>((*portA & ~(0x0F << shift)) | v.nibble << shift);
         const u8 mask = static_cast<u8>(0x03 << (2 * port) | 0x10 << port);

@@ -42,15 +42,21 @@ public:
     void latchFrame(u8* portA, u8* pins, const bool fire[2]);
 
     // Calls from the bus, with the RIOT and TIA caught up to the access.
-    /// Before a read of SWCHA or of a TIA input pin.
-    void beforeRead() { refresh(); }
+    /// Before a read of SWCHA: the one access at which a quadrature step is released, so
+    /// that the game sees every step, one at a time.
+    void beforePortRead() { refresh(true); }
+    /// Before a read of a TIA input pin.
+    void beforePinRead() { refresh(false); }
     /// After a write of SWCHA or SWACNT.
-    void afterPortWrite() { refresh(); }
+    void afterPortWrite() { refresh(false); }
     /// After a write of VBLANK: the dump of the paddle capacitors may have changed.
     void afterVblankWrite();
 
     /// The SaveKey's memory and file, shared by both jacks and every game.
     SaveKeyMemory& getSaveKey() { return saveKey; }
+    /// Writes the SaveKey's file when its memory changed and no write cycle is running, as
+    /// the front end does after each frame. False when the file could not be written.
+    bool flushSaveKey();
 
     /// The chunk "PORTS": the dump, then each jack's device, inputs and state.
     bool saveState(std::FILE* file) const;
@@ -80,10 +86,11 @@ private:
     };
 
     u64 now() const;
-    void refresh();
-    /// Follows the console's drive of pins 1-4 and the time, and returns the device's levels.
-    Levels_s update(Port_s& p, u32 port, u64 time);
-    void stepAxis(Port_s& p, u32 axis, u64 time);
+    void refresh(bool stepping);
+    /// Follows the console's drive of pins 1-4 and the time (releasing a quadrature step when
+    /// `stepping`), and returns the device's levels.
+    Levels_s update(Port_s& p, u32 port, u64 time, bool stepping);
+    void stepAxis(Port_s& p, u32 axis, u64 time, bool stepping);
     bool charged(u16 position, u64 time) const;
     void resetPort(Port_s& p, u64 time);
 

@@ -16,11 +16,13 @@ public:
     static constexpr std::size_t mRECORD_SIZE = 83;
 
     void reset();
-    /// The lines as they are now (true = high), at `now` in processor ticks. Returns the level
-    /// the chip drives on SDA (false = pulling it low).
+    /// The lines as the console drives them now (true = high or released), at `now` in
+    /// processor ticks.
     void lines(bool scl, bool sda, u64 now, SaveKeyMemory& memory);
     /// False while the chip pulls SDA low.
     bool sdaOut() const { return sdaDriven; }
+    /// A write cycle runs at `now`.
+    bool isWriting(u64 now) const { return busy && now < busyUntil; }
 
     void save(RecordWriter& w, u64 now) const;
     /// False (nothing changed) for a record that no chip could have written.
