@@ -85,7 +85,7 @@ void ControllerPorts::afterVblankWrite() {
     const bool d = tia->isDumping();
     if (dumping && !d) dumpReleased = now();
     dumping = d;
-    refresh(false);
+    refresh(false, false);
 }
 
 bool ControllerPorts::flushSaveKey() {
@@ -222,14 +222,16 @@ ControllerPorts::Levels_s ControllerPorts::update(Port_s& p, u32 port, u64 time,
     return v;
 }
 
-void ControllerPorts::refresh(bool stepping) {
+void ControllerPorts::refresh(bool stepping, bool portLevels) {
     const u64 time = now();
     for (u32 port = 0; port < 2; ++port) {
         Port_s& p = ports[port];
         if (!portDeviceInfo(p.device).live) continue;
         const Levels_s v = update(p, port, time, stepping);
         const u32 shift = portShift(port);
-        riot->setPortAInputs(static_cast<u8>(0x0F << shift), static_cast<u8>(v.nibble << shift));
+        if (portLevels)
+            riot->setPortAInputs(static_cast<u8>(0x0F << shift),
+                                 static_cast<u8>(v.nibble << shift));
         tia->setPin(2 * port, bitOf(v.pins, 0));
         tia->setPin(2 * port + 1, bitOf(v.pins, 1));
         tia->setPin(4 + port, bitOf(v.pins, 2));

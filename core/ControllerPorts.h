@@ -44,11 +44,11 @@ public:
     // Calls from the bus, with the RIOT and TIA caught up to the access.
     /// Before a read of SWCHA: the one access at which a quadrature step is released, so
     /// that the game sees every step, one at a time.
-    void beforePortRead() { refresh(true); }
-    /// Before a read of a TIA input pin.
-    void beforePinRead() { refresh(false); }
+    void beforePortRead() { refresh(true, true); }
+    /// Before a read of a TIA input pin: only the pins need to be brought up to date.
+    void beforePinRead() { refresh(false, false); }
     /// After a write of SWCHA or SWACNT.
-    void afterPortWrite() { refresh(false); }
+    void afterPortWrite() { refresh(false, true); }
     /// After a write of VBLANK: the dump of the paddle capacitors may have changed.
     void afterVblankWrite();
 
@@ -86,7 +86,7 @@ private:
     };
 
     u64 now() const;
-    void refresh(bool stepping);
+    void refresh(bool stepping, bool portLevels);
     /// Follows the console's drive of pins 1-4 and the time (releasing a quadrature step when
     /// `stepping`), and returns the device's levels.
     Levels_s update(Port_s& p, u32 port, u64 time, bool stepping);
