@@ -112,6 +112,7 @@ TEST(Ports, PaddlesChargeFromTheDumpsRelease) {
         in.paddleButtons = 0x02; // paddle B's button: pin 3, SWCHA bit 6
         rig.console->setPortInput(0, in);
         rig.frames(4); // the first read finds the capacitors charged since power-on
+        ASSERT_GE(rig.ram(mFRAMES), 2);
         EXPECT_NEAR(rig.ram(mPADDLE_A), c.valueA, 1) << c.a;
         EXPECT_NEAR(rig.ram(mPADDLE_B), c.valueB, 1) << c.b;
         EXPECT_EQ(rig.ram(mBUTTONS) & 0xC0, 0x80);
