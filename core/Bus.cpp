@@ -14,6 +14,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
             if (a >= 0x1800) {
                 v = ram[a - 0x1800];
             } else if ((a & 0xFCFF) < 0x20) {
+                if (portsLive) ports->beforePinRead();
                 v = tia->readRegister(a, v);
                 if (!isDma) slowClocks += 2;
             } else if ((a & 0xFCFF) < 0x40) {
@@ -22,6 +23,7 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
                 // Pages 0 and 1 show console RAM 0x2040-0x20FF and 0x2140-0x21FF.
                 v = ram[0x800 + (a & 0x1FF)];
             } else if (isRiotRegister(a)) {
+                if (portsLive && (a & 7) == 0) ports->beforePortRead();
                 v = riot->readRegister(a, v);
                 if (!isDma) slowClocks += 2;
             } else if (isRiotRam(a)) {
@@ -32,6 +34,8 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
     } else {
         if ((a & 0x1FFF) < 0x1000) {
             const u16 b = a & 0x02FF;
+            if (portsLive && b < 0x80) ports->beforePinRead();
+            if (portsLive && b >= 0x280 && b < 0x300 && (a & 7) == 0) ports->beforePortRead();
             if (b < 0x80)
                 v = tia->readRegister(a, v);
             else if (b < 0x100)
@@ -72,6 +76,7 @@ void Bus::writeDecoded(u16 a, u8 x) {
                 ram[0x800 + (a & 0x1FF)] = x;
             } else if (isRiotRegister(a)) {
                 riot->writeRegister(a, x);
+                if (portsLive && (a & 0x1E) == 0) ports->afterPortWrite();
                 slowClocks += 2;
             } else if (isRiotRam(a)) {
                 riot->writeRam(a, x);
@@ -88,10 +93,12 @@ void Bus::writeDecoded(u16 a, u8 x) {
                 riot->writeRam(a, x);
             } else if (b >= 0x280 && b < 0x300) {
                 riot->writeRegister(a, x);
+                if (portsLive && (a & 0x1E) == 0) ports->afterPortWrite();
             }
         }
         slowClocks += 2;
     }
+    if (toTia && portsLive && (a & 0x3F) == Tia::mVBLANK) ports->afterVblankWrite();
     // The input-control latch shares the TIA's addresses.
     if (toTia && !locked) latchWrite(x);
     if (mariaEnabled) {

@@ -15,6 +15,7 @@
 
 #include "cart/CartBoard.h"
 #include "common/Types.h"
+#include "core/ControllerPorts.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "sound/Tia.h"
@@ -27,6 +28,10 @@ public:
     Bus();
 
     void attach(Maria* maria, Tia* tia, Riot* riot, XBoard* xboard);
+    /// The controller ports hear of the accesses to the jacks' pins while `live` (a device
+    /// that answers within the frame is plugged in); with joysticks they are never called.
+    void attachPorts(ControllerPorts* controllerPorts) { ports = controllerPorts; }
+    void setPortsLive(bool live) { portsLive = live && ports != nullptr; }
     void reset();
     u8 read(bool isDma, u16 address);
     void write(u16 address, u8 value);
@@ -143,6 +148,8 @@ private:
     Tia* tia = nullptr;
     Riot* riot = nullptr;
     XBoard* xboard = nullptr;
+    ControllerPorts* ports = nullptr;
+    bool portsLive = false;
     bool tiaEnabled = false;
     bool biosHidden = true;
     bool mariaEnabled = true;

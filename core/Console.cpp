@@ -31,6 +31,8 @@ Console::Console()
     bus->attach(maria.get(), tia.get(), riot.get(), xboard.get());
     sally->attachBus(bus.get());
     maria->attach(bus.get(), sally.get(), frameBuffer.get());
+    controllerPorts.attach(riot.get(), tia.get());
+    bus->attachPorts(&controllerPorts);
     reset();
     audioConsole.store(this, std::memory_order_release);
 }
@@ -55,6 +57,7 @@ void Console::reset() {
     tia->reset();
     riot->reset();
     xboard->reset();
+    controllerPorts.reset();
     if (bus->hasCart()) board->reset();
     bus->reset();
 }
@@ -257,8 +260,7 @@ void Console::setInputs(u32 switches, u32 p1, u32 p2) {
     if (control & mCTL_PEN1) p1 = (p1 & mPLAYER_GUN_TRIGGER) ? 0 : mPLAYER_UP;
     if (control & mCTL_PEN2) p2 = (p2 & mPLAYER_GUN_TRIGGER) ? 0 : mPLAYER_UP;
     // Pressed directions read 0: player 1 in bits 7-4, player 2 in bits 3-0.
-    const u8 portA =
-        static_cast<u8>(((~p1 & mPLAYER_DIRECTIONS) << 4) | (~p2 & mPLAYER_DIRECTIONS));
+    u8 portA = static_cast<u8>(((~p1 & mPLAYER_DIRECTIONS) << 4) | (~p2 & mPLAYER_DIRECTIONS));
     const auto held = [](u32 word, u32 mask) { return (word & mask) != 0 ? 1u : 0u; };
     u32 pins = held(p1, mPLAYER_A) | held(p1, mPLAYER_B) << 1 | held(p2, mPLAYER_A) << 2 |
                held(p2, mPLAYER_B) << 3;
@@ -269,6 +271,25 @@ void Console::setInputs(u32 switches, u32 p1, u32 p2) {
     const u32 fire1 = held(p1, oneButton1 ? anyButton : mPLAYER_VCS);
     const u32 fire2 = held(p2, oneButton2 ? anyButton : mPLAYER_VCS);
     pins |= (fire1 ^ 1) << 4 | (fire2 ^ 1) << 5;
+    // Jacks without a ProLine joystick or a light gun.
+    bool fire[2] = {held(p1, anyButton) != 0, held(p2, anyButton) != 0};
+    for (u32 port = 0; port < 2; ++port) {
+        const PortDevice_e device = controllerPorts.getDevice(port);
+        const u32 pots = 0x03u << (2 * port);
+        const u32 pin6 = 0x10u << port;
+        if (device == PortDevice_e::Joystick1) {
+            // Pins 5 and 9 lead nowhere; every button is the one on pin 6.
+            pins = (pins & ~(pots | pin6)) | (fire[port] ? 0 : pin6);
+        } else if (device == PortDevice_e::None) {
+            portA |= static_cast<u8>(0x0F << (port == 0 ? 4 : 0));
+            pins = (pins & ~pots) | pin6;
+        }
+    }
+    if (controllerPorts.isLive()) {
+        u8 levels = static_cast<u8>(pins);
+        controllerPorts.latchFrame(&portA, &levels, fire);
+        pins = levels;
+    }
     u8 portB = 0xFF;
     if (switches & mSWITCH_RESET) portB &= ~0x01;
     if (switches & mSWITCH_SELECT) portB &= ~0x02;
@@ -281,6 +302,17 @@ void Console::setInputs(u32 switches, u32 p1, u32 p2) {
 
 void Console::restoreFrameBuffer(const u8* picture) {
     if (picture != nullptr) std::memcpy(frameBuffer.get(), picture, mFRAME_BUFFER_SIZE);
+}
+
+void Console::setPortDevice(u32 port, PortDevice_e device) {
+    port &= 1;
+    const u32 pen = port == 0 ? mCTL_PEN1 : mCTL_PEN2;
+    if (device == PortDevice_e::LightGun)
+        control |= pen;
+    else if (controllerPorts.getDevice(port) == PortDevice_e::LightGun)
+        control &= ~pen;
+    controllerPorts.setDevice(port, device);
+    bus->setPortsLive(controllerPorts.isLive());
 }
 
 void Console::setPenTargets(u32 x1, u32 y1, u32 x2, u32 y2) {

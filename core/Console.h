@@ -8,6 +8,7 @@
 #include "common/Types.h"
 #include "core/Bus.h"
 #include "core/ControlWord.h"
+#include "core/ControllerPorts.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "core/Sally.h"
@@ -57,6 +58,15 @@ public:
     const ClockRates_s& getClockRates() const { return clockRates; }
     /// Latches the front end's input words into port and pin levels (once per frame).
     void setInputs(u32 switches, u32 player1, u32 player2);
+    /// Plugs a device into a jack (0 left, 1 right). The light gun is the light pen of the
+    /// control word, whose bit it sets; moving off the light gun clears the bit again.
+    void setPortDevice(u32 port, PortDevice_e device);
+    PortDevice_e getPortDevice(u32 port) const { return controllerPorts.getDevice(port); }
+    /// What the front end tells a jack's device for the coming frames (beyond the player
+    /// word); latched with the player words by setInputs.
+    void setPortInput(u32 port, const PortInput_s& input) { controllerPorts.setInput(port, input); }
+    /// The jacks and their devices, with the SaveKey's memory.
+    ControllerPorts& getControllerPorts() { return controllerPorts; }
     /// Aims both light pens at display coordinates.
     void setPenTargets(u32 x1, u32 y1, u32 x2, u32 y2);
     bool setControl(u32 word);
@@ -130,6 +140,7 @@ private:
     /// Power-cycles, then sets the six timing counters of a state and reads every chip's
     /// chunk from the file.
     bool applyState(const u32* counters, std::FILE* file);
+    bool loadPortsState(std::FILE* file);
     void sensePens(u32 dmaClock);
     void runPlainLine();
     void runSteppedLine();
@@ -159,6 +170,7 @@ private:
     std::unique_ptr<XBoard> xboard;
     std::unique_ptr<CartBoard> board;
     std::unique_ptr<u8[]> frameBuffer;
+    ControllerPorts controllerPorts;
     const u8* sampleBank;
     const u8* instrumentBank;
     std::size_t boardSampleBankSize = 0;

@@ -12,6 +12,7 @@ void Riot::reset() {
     ddrA = ddrB = 0;
     pinsA = pinsB = 0xFF;
     outA = outB = 0xFF;
+    extA = 0xFF;
     prescaleCount = 0;
     prescaleMask = 0;
     timer = 0;
@@ -63,7 +64,10 @@ void Riot::writeRegister(u16 address, u8 value) {
     }
     case 0x01: {
         const u8 old = effectiveA();
-        pinsA = static_cast<u8>((outA & value) | (pinsA & ~value));
+        // A pin that stops being an output shows what is outside again (a released line of
+        // an open-drain device is pulled back up), not the level the chip last drove.
+        const u8 released = static_cast<u8>(ddrA & ~value);
+        pinsA = static_cast<u8>((outA & value) | (pinsA & ~value & ~released) | (extA & released));
         ddrA = value;
         edgeCheck(old);
         updateIrq();
@@ -149,8 +153,17 @@ void Riot::getPorts(u8* a, u8* b) const {
 
 void Riot::setPortInputs(u8 a, u8 b) {
     const u8 old = effectiveA();
+    extA = a;
     pinsA = static_cast<u8>((outA & ddrA) | (a & ~ddrA));
     pinsB = static_cast<u8>((outB & ddrB) | (b & ~ddrB));
+    edgeCheck(old);
+}
+
+void Riot::setPortAInputs(u8 mask, u8 levels) {
+    const u8 old = effectiveA();
+    extA = static_cast<u8>((extA & ~mask) | (levels & mask));
+    const u8 in = static_cast<u8>(mask & ~ddrA);
+    pinsA = static_cast<u8>((pinsA & ~in) | (levels & in));
     edgeCheck(old);
 }
 
@@ -199,5 +212,8 @@ bool Riot::loadState(std::FILE* file) {
     edgeIrqEnabled = flags & 0x40;
     prescaleMask = r.get32();
     prescaleCount = r.get32();
+    // The outside levels are not saved: the input pins show them, and the others are taken
+    // as high until the next latch.
+    extA = static_cast<u8>(pinsA | ddrA);
     return true;
 }

@@ -18,6 +18,7 @@ public:
     void writeRam(u16 address, u8 value) { ram[address & 0x7F] = value; }
     /// Runs the timer for `ticks` 1.79 MHz periods.
     void clock(u32 ticks) {
+        tickCount += ticks;
         if (prescaleMask == 0 && timer >= ticks && ticks > 0) {
             // Past zero (or at interval 1) the timer falls once a tick; no wrap this step.
             timer = static_cast<u8>(timer - ticks);
@@ -36,6 +37,13 @@ public:
     void getPorts(u8* a, u8* b) const;
     /// Sets the outside levels of both ports (input bits only take effect).
     void setPortInputs(u8 a, u8 b);
+    /// Sets the outside levels of the port A bits in `mask` only (a device in one jack).
+    void setPortAInputs(u8 mask, u8 levels);
+    u8 getDirectionA() const { return ddrA; }
+    u8 getOutputA() const { return outA; }
+    /// Processor ticks run since the chip was made: the time base of the controller ports.
+    /// Not part of the chip's state; it only ever counts up.
+    u64 getTickCount() const { return tickCount; }
 
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
@@ -62,4 +70,6 @@ private:
     bool irqLine;
     bool timerIrqEnabled;
     bool edgeIrqEnabled;
+    u8 extA = 0xFF; ///< outside levels of port A, which an input pin shows
+    u64 tickCount = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -38,6 +39,15 @@ std::string userStorageFolder() {
 }
 
 } // namespace
+
+std::string saveKeyFile() {
+    std::string folder = userStorageFolder();
+    if (folder.empty()) return "";
+    folder.resize(folder.size() - std::string_view("storage/").size());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder + "savekey.eep";
+}
 
 FileType_e fileTypeOf(std::string_view path) {
     if (path.size() < 2) return FileType_e::None;

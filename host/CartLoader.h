@@ -26,5 +26,10 @@ std::string folderOf(std::string_view path);
 int loadCartridgeFile(Console& console, const std::string& path, std::string& folder,
                       const std::string& storageFolder = "");
 
+/// The SaveKey's file, shared by every game: savekey.eep in the user's data folder
+/// ($XDG_DATA_HOME/quillmark/, else ~/.local/share/quillmark/), which is created. Empty when
+/// there is no such folder.
+std::string saveKeyFile();
+
 /// Loads the built-in demo cartridge.
 bool loadDemoCartridge(Console& console);

@@ -57,7 +57,21 @@ bool Console::saveState(std::FILE* file) {
            std::fwrite(timing, 1, sizeof timing, file) == sizeof timing &&
            std::fwrite(title, 1, titleSize, file) == titleSize && bus->saveState(file) &&
            sally->saveState(file) && maria->saveState(file) && riot->saveState(file) &&
-           tia->saveState(file) && xboard->saveState(file) && board->saveState(file);
+           tia->saveState(file) && xboard->saveState(file) && board->saveState(file) &&
+           (!controllerPorts.isLive() || controllerPorts.saveState(file));
+}
+
+// The devices that answer within the frame keep their state in a chunk after the board's,
+// written only while one is plugged in. A file from a run without one ends before it: the
+// devices then start afresh.
+bool Console::loadPortsState(std::FILE* file) {
+    if (!controllerPorts.isLive()) return true;
+    const int next = std::fgetc(file);
+    if (next == EOF) {
+        controllerPorts.resetDevices();
+        return !std::ferror(file);
+    }
+    return std::ungetc(next, file) != EOF && controllerPorts.loadState(file);
 }
 
 bool Console::applyState(const u32* counters, std::FILE* file) {
@@ -70,7 +84,7 @@ bool Console::applyState(const u32* counters, std::FILE* file) {
     tickRemainder = counters[5];
     const bool restored = bus->loadState(file) && sally->loadState(file) &&
                           maria->loadState(file) && riot->loadState(file) && tia->loadState(file) &&
-                          xboard->loadState(file) && board->loadState(file);
+                          xboard->loadState(file) && board->loadState(file) && loadPortsState(file);
     bus->syncPages(); // the board's banks and the module's windows as restored
     return restored;
 }

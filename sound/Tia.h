@@ -45,6 +45,14 @@ public:
     void setInputs(u8 levels);
     /// Bit n = level of pin n, with pins 0-3 reading 0 while they are grounded.
     u8 getInputs() const;
+    /// Sets one pin's level (a device in a controller jack); a low pin 4 or 5 also lowers
+    /// its latch.
+    void setPin(u32 n, bool high) {
+        pins[n] = high;
+        if (!high && n >= 4) latches[n - 4] = false;
+    }
+    /// VBLANK bit 7: pins 0-3 are grounded.
+    bool isDumping() const { return dumpPorts; }
     /// Advances emulated time by whole Maria clocks.
     void clock(u32 clocks) { stream.clock(clocks); }
     /// The fewest clocks after which `clock` publishes progress to the sound thread.

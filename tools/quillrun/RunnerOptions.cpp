@@ -58,7 +58,27 @@ const char* runnerUsage() {
            "  --no-xboard            run without the expansion module\n"
            "  --state-in FILE        restore a save state before the first frame\n"
            "  --state-out FILE       save the state after the last frame\n"
-           "  --bench                time the run and print the speed\n";
+           "  --port1 DEVICE         the device in the left jack, --port2 DEVICE the right\n"
+           "                         one: joystick (two buttons, the default), joystick1\n"
+           "                         (one button), paddles, driving, keypad, trakball,\n"
+           "                         stmouse, amigamouse, snes (SNES2Atari), mega7800,\n"
+           "                         savekey, atarivox, lightgun or none\n"
+           "  --savekey FILE         the SaveKey's 32 KB memory file (default: the one in\n"
+           "                         the user's data folder that every game shares)\n"
+           "  --input FILE           controller input: lines FRAME CONTROL VALUE..., each\n"
+           "                         value holding until a later line changes it:\n"
+           "                           paddle1..paddle4 0.0-1.0 (1-2 left jack, 3-4 right)\n"
+           "                           paddlebutton1..paddlebutton4 0|1\n"
+           "                           wheel1 wheel2 STEPS per frame (positive clockwise)\n"
+           "                           mouse1 mouse2 DX DY counts per frame (trak-ball, mice)\n"
+           "                           mousebutton1 mousebutton2 0|1\n"
+           "                           keypad1 keypad2 0-9 * # or -\n"
+           "                           pad1 pad2 a comma list of up down left right a b c\n"
+           "                             x y z l r start select mode, or -\n"
+           "                         the joystick's buttons are --press p1a and the like;\n"
+           "                         they also fire a driving controller or trak-ball\n"
+           "  --bench                time the run and print the speed\n"
+           "  --help                 show this text\n";
 }
 
 bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::string& error) {
@@ -143,6 +163,20 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
         } else if (arg == "--state-out") {
             if (!value(v)) return false;
             options.stateOut = std::string(v);
+        } else if (arg == "--port1" || arg == "--port2") {
+            if (!value(v)) return false;
+            const std::optional<PortDevice_e> device = findPortDevice(v);
+            if (!device) {
+                error = std::string(arg) + ": unknown device " + std::string(v);
+                return false;
+            }
+            options.ports[arg == "--port1" ? 0 : 1] = device;
+        } else if (arg == "--savekey") {
+            if (!value(v)) return false;
+            options.saveKey = std::string(v);
+        } else if (arg == "--input") {
+            if (!value(v)) return false;
+            options.inputScript = std::string(v);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg);
             return false;

@@ -3,8 +3,10 @@
 
 #include "common/Types.h"
 #include "core/ControlWord.h"
+#include "core/PortDevice.h"
 #include "video/PictureGeometry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ struct RunnerOptions_s {
     bool xboard = true;   ///< the expansion module is plugged in, as in the desktop program
     std::string stateIn;  ///< restore this save state before the first frame
     std::string stateOut; ///< save the state here after the last frame
+    /// The device in each jack; none given keeps the console's joysticks.
+    std::optional<PortDevice_e> ports[2];
+    std::string saveKey;     ///< the SaveKey's memory file (default: the user's shared one)
+    std::string inputScript; ///< controller input, "FRAME CONTROL VALUE..." lines
     bool help = false;
 };
 

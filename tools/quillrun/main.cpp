@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "host/CartLoader.h"
 #include "host/InputActions.h"
+#include "host/InputScript.h"
 #include "host/Messages.h"
 #include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
@@ -57,6 +58,14 @@ int finish(Console& console, int status) {
     return status;
 }
 
+/// Writes the SaveKey's file once a write cycle has ended; a failure ends the run.
+bool flushSaveKey(Console& console) {
+    if (console.getControllerPorts().flushSaveKey()) return true;
+    std::fprintf(stderr, "%s\n%s\n", messageText(mMSG_SAVE_STORAGE),
+                 console.getControllerPorts().getSaveKey().getPath().c_str());
+    return false;
+}
+
 void applyHeld(Console& console, const RunnerOptions_s& options, u32 frame) {
     u32 words[3] = {};
     for (const HeldAction_s& held : options.held) {
@@ -109,6 +118,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", messageText(failure));
         return 2;
     }
+    // The jacks: the devices chosen, the SaveKey's file and the input script.
+    for (u32 port = 0; port < 2; ++port)
+        if (options.ports[port]) console->setPortDevice(port, *options.ports[port]);
+    for (u32 port = 0; port < 2; ++port) {
+        const PortDevice_e device = console->getPortDevice(port);
+        if (device != PortDevice_e::SaveKey && device != PortDevice_e::AtariVox) continue;
+        const std::string file = options.saveKey.empty() ? saveKeyFile() : options.saveKey;
+        if (!console->getControllerPorts().getSaveKey().open(file)) {
+            std::fprintf(stderr, "quillrun: cannot read the SaveKey file %s\n", file.c_str());
+            return finish(*console, 2);
+        }
+        break;
+    }
+    InputScript script;
+    if (!options.inputScript.empty() && !script.load(options.inputScript, error)) {
+        std::fprintf(stderr, "quillrun: %s\n", error.c_str());
+        return finish(*console, 1);
+    }
+    PortInput_s portInputs[2];
     std::printf("%s\n", console->getTitle());
     if (!options.stateIn.empty() && !loadStateFile(*console, options.stateIn)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_RESTORE_STATE));
@@ -125,13 +153,24 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     for (u32 frame = 1; frame <= options.frames; ++frame) {
+        script.apply(frame, portInputs);
+        console->setPortInput(0, portInputs[0]);
+        console->setPortInput(1, portInputs[1]);
         applyHeld(*console, options, frame);
         console->runFrame();
+        if (!flushSaveKey(*console)) return finish(*console, 2);
         if (!options.wav.empty()) sound.frameDone(options.pal);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    // Whatever the last write cycle left is written now.
+    if (console->getControllerPorts().getSaveKey().isDirty() &&
+        !console->getControllerPorts().getSaveKey().flush()) {
+        std::fprintf(stderr, "%s\n%s\n", messageText(mMSG_SAVE_STORAGE),
+                     console->getControllerPorts().getSaveKey().getPath().c_str());
+        return finish(*console, 2);
+    }
     if (!options.stateOut.empty() && !saveStateFile(*console, options.stateOut)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_CREATE_STATE));
         return finish(*console, 2);

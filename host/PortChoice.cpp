@@ -1,0 +1,45 @@
+#include "host/PortChoice.h"
+
+#include "ini/ProfileFile.h"
+
+namespace {
+constexpr std::string_view mSECTION = "controllers";
+}
+
+std::string cartridgeKey(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::string key(path);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        if (c == '=' || c == '[' || c == ']' || c == ';') c = '_';
+    }
+    return key;
+}
+
+std::optional<PortDevice_e> rememberedPortDevice(const ProfileFile& settings,
+                                                 std::string_view cartridge, u32 port) {
+    if (cartridge.empty()) return std::nullopt;
+    const std::string value = settings.getString(mSECTION, cartridge, "");
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const std::string_view text(value);
+    return findPortDevice(port == 0 ? text.substr(0, comma) : text.substr(comma + 1));
+}
+
+void rememberPortDevices(ProfileFile& settings, std::string_view cartridge, PortDevice_e left,
+                         PortDevice_e right) {
+    if (cartridge.empty()) return;
+    settings.setString(mSECTION, cartridge,
+                       std::string(portDeviceInfo(left).name) + "," + portDeviceInfo(right).name);
+}
+
+PortDevice_e startingPortDevice(std::optional<PortDevice_e> remembered,
+                                std::optional<u8> headerCode) {
+    if (remembered) return *remembered;
+    if (headerCode) {
+        if (const std::optional<PortDevice_e> named = portDeviceForHeader(*headerCode))
+            return *named;
+    }
+    return PortDevice_e::Joystick;
+}
