@@ -19,9 +19,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-/// The first byte of the picture in the frame buffer: row 17, column 67 + 51. A row runs on
-/// into the next frame-buffer row, as in the desktop program's source image.
-constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + 51;
+/// The first byte of the picture in the frame buffer: row 17, the television picture's first
+/// column of the source image (which starts at column 67).
+constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN;
 
 /// A serialized state: this header, the frame buffer (which the state routines leave out),
 /// the console's state as they write it, then zeros up to the fixed size of the loaded game.
@@ -223,7 +223,7 @@ void LibretroCore::readInputs() {
                 // -0x7FFF to 0x7FFF across the picture.
                 const int x = gun(mLIGHTGUN_SCREEN_X) + 0x7FFF;
                 const int y = gun(mLIGHTGUN_SCREEN_Y) + 0x7FFF;
-                pen[port][0] = 51 + static_cast<u32>(x) * mWIDTH / 0xFFFF;
+                pen[port][0] = mTELEVISION_FIRST_COLUMN + static_cast<u32>(x) * mWIDTH / 0xFFFF;
                 pen[port][1] = 17 + static_cast<u32>(y) * sourceHeight(pal) / 0xFFFF;
             }
             continue;

@@ -8,6 +8,7 @@
 #include "host/SoundSession.h"
 #include "libretro/CoreOptions.h"
 #include "libretro/LibretroApi.h"
+#include "video/PictureGeometry.h"
 
 #include <memory>
 #include <string>
@@ -26,8 +27,8 @@ struct FrontendCalls_s {
 
 class LibretroCore {
 public:
-    /// Width of the picture; its height is 240 NTSC and 288 PAL.
-    static constexpr u32 mWIDTH = 352;
+    /// Width of the picture, the television picture's; its height is 240 NTSC and 288 PAL.
+    static constexpr u32 mWIDTH = mTELEVISION_WIDTH;
     static constexpr u32 mMAX_HEIGHT = 288;
     /// Stereo frames per emulated frame at 48000 per second: 800 at 60 Hz, 960 at 50 Hz.
     static constexpr u32 mMAX_AUDIO_FRAMES = 960;

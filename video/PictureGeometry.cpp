@@ -17,7 +17,8 @@ PictureRect_s sourceRect(Aspect_e aspect, bool pal) {
     // The television picture adds the 16 border columns before the picture. It ends with the
     // row, like the square one: the columns after it are the next row's first ones, which a
     // WSYNC before the DMA pass leaves as an earlier frame drew them.
-    if (aspect == Aspect_e::Television) return {51, 0, 336, sourceHeight(pal)};
+    if (aspect == Aspect_e::Television)
+        return {mTELEVISION_FIRST_COLUMN, 0, mTELEVISION_WIDTH, sourceHeight(pal)};
     return {67, pal ? 24u : 0u, 320, 240};
 }
 

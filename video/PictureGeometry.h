@@ -16,6 +16,10 @@ struct PictureRect_s {
 };
 
 inline constexpr u32 mSOURCE_WIDTH = mLINE_CLOCKS;
+/// The television picture's first column in the source image and its width: the 16 border
+/// columns, then the 320 picture columns up to the row's end.
+inline constexpr u32 mTELEVISION_FIRST_COLUMN = 51;
+inline constexpr u32 mTELEVISION_WIDTH = 336;
 /// Rows of the source image: 240 NTSC, 288 PAL.
 constexpr u32 sourceHeight(bool pal) {
     return pal ? 288 : 240;

@@ -1,6 +1,7 @@
 // The libretro core as a front end sees it: loading, pictures and sound against quillrun's,
 // save states, options, reset and unloading.
 #include "tests/libretro/TestFrontend.h"
+#include "video/PictureGeometry.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -92,7 +93,7 @@ TEST_F(CoreTest, LoadsEveryKindOfContentAndRefusesBadContent) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(f->load(*name ? path(name) : ""));
         f->run(3);
-        EXPECT_EQ(f->width, 352u);
+        EXPECT_EQ(f->width, mTELEVISION_WIDTH);
         EXPECT_EQ(f->height, 240u);
         EXPECT_EQ(f->samples.size(), 3u * 800 * 2);
         f->samples.clear();
