@@ -1,6 +1,6 @@
 // The page tables of the LATTICE and GALLEON boards agree with their read and write under a
 // range of register settings: a memory page reads what `read` returns, for the processor and
-// for Maria's fetches alike (the bus serves both from the one table), and a write into it lands
+// for Maria's fetches each through its own view, and a write into it lands
 // where `write` stores; an open page reads the bus value and a write there changes nothing.
 #include "cart/CartBoardGalleon.h"
 #include "cart/CartBoardLattice.h"
@@ -19,10 +19,12 @@ void expectPagesAgree(CartBoard& board) {
         for (u32 n = 0; n < 256; ++n) {
             const u16 a = static_cast<u16>(page << 8 | n);
             for (bool isDma : {false, true}) {
+                const u8 kind = isDma ? p.dmaReadKind : p.readKind;
+                const u8* memory = isDma ? p.dmaRead : p.read;
                 for (u8 bus : {u8{0x00}, u8{0xA5}}) {
-                    if (p.readKind == mPAGE_MEMORY) {
-                        ASSERT_EQ(board.read(isDma, a, bus), p.read[n]) << a << " dma " << isDma;
-                    } else if (p.readKind == mPAGE_OPEN) {
+                    if (kind == mPAGE_MEMORY) {
+                        ASSERT_EQ(board.read(isDma, a, bus), memory[n]) << a << " dma " << isDma;
+                    } else if (kind == mPAGE_OPEN) {
                         ASSERT_EQ(board.read(isDma, a, bus), bus) << a << " dma " << isDma;
                     }
                 }
