@@ -4,6 +4,7 @@
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"
 #include "cart/CartBoardActivision.h"
+#include "cart/CartBoardBankSet.h"
 #include "cart/CartBoardEmpty.h"
 #include "cart/CartBoardGalleon.h"
 #include "cart/CartBoardLattice.h"
@@ -30,6 +31,8 @@ constexpr BoardEntry_s mBOARDS[] = {
     {"LATTICE", make<CartBoardLattice>},
     {"ABSOLUTE", make<CartBoardAbsolute>},
     {"ACTIVISION", make<CartBoardActivision>},
+    {"BANKSET", make<CartBoardBankSet, true>},
+    {"SUPERGAME", make<CartBoardBankSet, false>},
 };
 
 // Image header: the high type byte picks the family, bit 1 of the low byte the banked board.

@@ -100,11 +100,14 @@ public:
     bool hasDeferrableClock() const { return deferrableClock; }
     /// The fewest clocks after which `clock` makes the board's POKEY publish its progress.
     u32 clocksToPublish() const {
-        return cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
+        const u32 first = cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
+        const u32 second = secondPokey != nullptr ? secondPokey->clocksToPublish() : 0xFFFFFFFFu;
+        return first < second ? first : second;
     }
-    /// Hands the board the console's clock record, which its POKEY (if any) reads.
+    /// Hands the board the console's clock record, which its POKEYs (if any) read.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);
+        if (secondPokey != nullptr) secondPokey->attachClock(rates);
     }
 
 protected:
@@ -159,6 +162,8 @@ protected:
     char name[256] = {};
     /// A board that can carry a POKEY points this at its CartPokey member at construction.
     CartPokey* cartPokey = nullptr;
+    /// A board that can carry two POKEYs points this at the other one.
+    CartPokey* secondPokey = nullptr;
     std::size_t sampleBankSize = 0;
     std::size_t instrumentBankSize = 0;
     /// Set by `unload` to the path of the first image it could not write back.
