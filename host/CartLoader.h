@@ -24,5 +24,10 @@ std::string folderOf(std::string_view path);
 /// Returns 0, or the number of the message to show.
 int loadCartridgeFile(Console& console, const std::string& path, std::string& folder);
 
+/// The number of the message that tells the user about a loaded cartridge's sound chips that
+/// stay silent (a YM2151, COVOX or ADPCM named by its header), or 0. The front ends show it
+/// once per run.
+int cartridgeNotice(const Console& console);
+
 /// Loads the built-in demo cartridge.
 bool loadDemoCartridge(Console& console);

@@ -32,6 +32,12 @@ const char* messageText(int id) {
     case mMSG_SAVE_STORAGE:
         return "Unable to save the cartridge's EEPROM image. The previous image was kept; the "
                "changes made in this session are lost:";
+    case mMSG_LOAD_SOUPER:
+        return "Unable to load this Atari 7800 File: it needs the SOUPER cartridge board, whose "
+               "registers have no public description.";
+    case mMSG_SILENT_CHIPS:
+        return "This cartridge also plays sound through a YM2151, COVOX or ADPCM chip, whose "
+               "registers have no public description. It runs without that chip's sound.";
     default: return "";
     }
 }

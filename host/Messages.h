@@ -22,6 +22,8 @@ enum Message_e : int {
     mMSG_CONFIRM_RESET = 18,
     mMSG_CONFIRM_CLEAR = 19,
     mMSG_SAVE_STORAGE = 20,
+    mMSG_LOAD_SOUPER = 21,
+    mMSG_SILENT_CHIPS = 22,
 };
 
 /// The text of a message; an empty text for a number without one.
