@@ -87,7 +87,9 @@ bool CartBoardBankSet::loadRom(std::FILE* file, u32 size) {
         setSize = mLINEAR_MIRROR;
         linearBase = 0x8000;
     } else {
-        if (each > mLINEAR_MAX) return false;
+        // Such an image fills $4000-$7FFF itself: nothing else may answer there.
+        if (each > mLINEAR_MAX || area != A78Area_e::None || pokeyFor(0x4000) != nullptr)
+            return false;
         // The image ends at $FFFF; a size that is not whole pages starts inside a page.
         setSize = (each + 0xFF) & ~0xFFu;
         at = setSize - each;

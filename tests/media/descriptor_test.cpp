@@ -412,6 +412,8 @@ TEST_F(DescriptorTest, BankSetAndSuperGameLinesNameTheirLayoutAndChips) {
     EXPECT_EQ(peek(0x3000), romMark(0));
     // Halt-banked RAM needs two sets; a keyword of another board is refused.
     EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nHALT RAM\n"));
+    EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nEXRAM\n"));
+    EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nPOKEY\n"));
     EXPECT_FALSE(load("DarUzuvad\nBANKSET\nSets\nsets.bin\nEXROM\n"));
     EXPECT_FALSE(load("DarUzuvad\nBANKSET\nOdd\nbig.bin\nSUPERGAME\nPOKEY\nPOKEY ($440)\n"
                       "POKEY ($800)\n"));
