@@ -144,6 +144,16 @@ A78Refusal_e readLegacy(A78Header_s* h) {
     return A78Refusal_e::None;
 }
 
+/// Version-4 bytes left all zero beside a type word that names a board: a header written
+/// with the version raised but the newer bytes never filled in. The header tool keeps both in
+/// agreement, so this only happens by hand, and such an image always loaded by its type word;
+/// it still does. ($FFFF beside zeros is a version-4-only linear image: its zeros count.)
+bool v4Blank(const A78Header_s& h) {
+    for (u8 b : h.v4)
+        if (b != 0) return false;
+    return h.typeWord != 0 && h.typeWord != mTYPE_V4_ONLY;
+}
+
 } // namespace
 
 A78Refusal_e parseA78Header(const u8 header[mA78_HEADER_SIZE], A78Header_s* out) {
@@ -170,7 +180,7 @@ A78Refusal_e parseA78Header(const u8 header[mA78_HEADER_SIZE], A78Header_s* out)
     } else if (h.version < 3) {
         h.legacy = true;
         result = readLegacy(&h);
-    } else if (h.version >= 4 && h.v4[0] != mV4_UNSET) {
+    } else if (h.version >= 4 && h.v4[0] != mV4_UNSET && !v4Blank(h)) {
         h.fromV4 = true;
         result = readV4(&h);
     } else {

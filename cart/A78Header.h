@@ -3,7 +3,8 @@
 // television, save-device and pass-through bytes. Pure: no file, no board, no console.
 //
 // Which fields describe the board:
-// - version 4 or later with byte 64 not $FF: bytes 64-69 (they override the type word);
+// - version 4 or later with byte 64 not $FF: bytes 64-69 (they override the type word),
+//   unless all six are zero beside a type word that names something (never filled in);
 // - version 3, or version 4 whose byte 64 is $FF (the assembler's fill, "unset"): the type
 //   word of bytes 53-54, every bit of it; $FFFF marks an image meant for version-4 readers
 //   only and is refused;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 /// A version-4 header as the header tool writes it: bytes 53, 54, 62 and 64-69.
@@ -116,6 +118,17 @@ TEST(A78Header, VersionRulesDecideWhichBytesCount) {
     EXPECT_EQ(parseA78Header(raw.data(), &h), A78Refusal_e::V4Only);
     raw[64] = 1;
     EXPECT_EQ(parseA78Header(raw.data(), &h), A78Refusal_e::None);
+    // Beside $FFFF, zeros in bytes 64-69 are a linear image's own.
+    std::fill(raw.begin() + 64, raw.begin() + 70, 0);
+    ASSERT_EQ(parseA78Header(raw.data(), &h), A78Refusal_e::None);
+    EXPECT_TRUE(h.fromV4);
+    EXPECT_EQ(h.mapper, A78Mapper_e::Linear);
+    // Beside a type word that names a board, all-zero bytes 64-69 were never filled in.
+    raw[53] = 0x00;
+    raw[54] = 0x06;
+    ASSERT_EQ(parseA78Header(raw.data(), &h), A78Refusal_e::None);
+    EXPECT_FALSE(h.fromV4);
+    EXPECT_EQ(h.area, A78Area_e::Exram);
     // Versions 0-2: the older reading, whatever the newer bytes hold.
     raw = toolHeader(0x10000, 0x20, 0x00, 0, 0, 0x80, 0, 0, 2);
     EXPECT_EQ(parseA78Header(raw.data(), &h), A78Refusal_e::Type);

@@ -265,7 +265,7 @@ TEST(ImageLoader, WhatLoadedBeforeLoadsAsBefore) {
     // was thrown away before and means a device now (byte 54 bit 6, the POKEY at $450).
     Console older;
     Console now;
-    for (u8 version : {0, 2, 3, 4}) {
+    for (u8 version : {0, 2, 3, 4, 5}) {
         for (u32 size : {0x2000u, 0xC000u, 0x20000u}) {
             const std::vector<u8> rom = markedRom(size);
             for (u32 high = 0; high < 3; ++high) {
@@ -273,7 +273,9 @@ TEST(ImageLoader, WhatLoadedBeforeLoadsAsBefore) {
                     std::vector<u8> image = imageFile(
                         imageHeader(size, static_cast<u8>(high), static_cast<u8>(low)), rom);
                     image[0] = version;
-                    image[64] = 0xFF; // version 4 without its own bytes: the type word counts
+                    // Version 4 with byte 64 unset ($FF), version 5 with bytes 64-69 never
+                    // filled in: the type word counts.
+                    image[64] = version == 4 ? 0xFF : 0x00;
                     const bool before = loadTheOlderWay(older, image);
                     if (version >= 3 && (!before || (low & 0x40))) continue;
                     auto file = fileHolding(image);
