@@ -4,6 +4,7 @@
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"
 #include "cart/CartBoardActivision.h"
+#include "cart/CartBoardBankSet.h"
 #include "cart/CartBoardEmpty.h"
 #include "cart/CartBoardGalleon.h"
 #include "cart/CartBoardLattice.h"
@@ -30,6 +31,8 @@ constexpr BoardEntry_s mBOARDS[] = {
     {"LATTICE", make<CartBoardLattice>},
     {"ABSOLUTE", make<CartBoardAbsolute>},
     {"ACTIVISION", make<CartBoardActivision>},
+    {"BANKSET", make<CartBoardBankSet, true>},
+    {"SUPERGAME", make<CartBoardBankSet, false>},
 };
 
 // Image header: the high type byte picks the family, bit 1 of the low byte the banked board.
@@ -66,6 +69,100 @@ const char* imageBoardLine(u8 typeHigh, u8 typeLow, u32 romSize) {
     if (romSize == CartBoard48K::mROM_SIZE) return "48K";
     if (romSize <= CartBoard32K::mROM_SIZE) return "32K";
     return nullptr;
+}
+
+namespace {
+
+/// The device byte of the older boards for a $4000 area and a POKEY there; false when they
+/// cannot show it.
+bool olderDeviceCode(const A78Header_s& h, u8* code) {
+    const bool banked = h.mapper == A78Mapper_e::SuperGame;
+    const bool pokey = h.pokeys & mA78_POKEY_4000;
+    // The older loader never saw the EXFIX or bank-RAM bits: a linear image ignores them, a
+    // SuperGame one gets its fixed bank copy, or its POKEY, as before (RAM banked through the
+    // bank register is not carried yet).
+    const A78Area_e area =
+        h.area == A78Area_e::Exfix || h.area == A78Area_e::BankedRam ? A78Area_e::None : h.area;
+    if (pokey && area != A78Area_e::None) return false;
+    switch (area) {
+    case A78Area_e::None:
+        *code = banked ? (pokey ? 0x03 : 0x02) : (pokey ? 0x01 : 0x00);
+        return true;
+    case A78Area_e::Exram: *code = banked ? 0x06 : 0x04; return true;
+    case A78Area_e::ExramA8: *code = 0x80; return !banked;
+    case A78Area_e::Exrom: *code = 0x0A; return banked;
+    default: return false;
+    }
+}
+
+constexpr u32 mLINEAR_MAX = 0xD800; // down to $2800
+
+} // namespace
+
+const char* headerBoardLine(const A78Header_s& h, u8* deviceCode, A78Refusal_e* refusal) {
+    A78Refusal_e dummy;
+    if (refusal == nullptr) refusal = &dummy;
+    *refusal = A78Refusal_e::None;
+    *deviceCode = h.legacyLow;
+    if (h.legacy) {
+        const char* line = imageBoardLine(static_cast<u8>(h.typeWord >> 8), h.legacyLow, h.romSize);
+        if (line == nullptr) *refusal = A78Refusal_e::Type;
+        return line;
+    }
+    const bool lowPokeys = (h.pokeys & ~mA78_POKEY_4000) != 0;
+    switch (h.mapper) {
+    case A78Mapper_e::Souper: *refusal = A78Refusal_e::Souper; return nullptr;
+    case A78Mapper_e::Activision:
+    case A78Mapper_e::Absolute:
+        if (h.bankSet || h.pokeys != 0 || h.area != A78Area_e::None) {
+            *refusal = A78Refusal_e::OtherMapper;
+            return nullptr;
+        }
+        *deviceCode = 0;
+        return h.mapper == A78Mapper_e::Activision ? "ACTIVISION" : "ABSOLUTE";
+    case A78Mapper_e::Linear:
+    case A78Mapper_e::SuperGame: break;
+    }
+    const bool banked = h.mapper == A78Mapper_e::SuperGame;
+    u8 code = 0;
+    const bool older = !h.bankSet && !lowPokeys && !h.areaConflict && olderDeviceCode(h, &code);
+    if (older && banked) {
+        *deviceCode = code;
+        return "SUPER";
+    }
+    if (older && h.romSize <= CartBoard32K::mROM_SIZE) {
+        *deviceCode = code;
+        return "32K";
+    }
+    // The older loader gave a 48 KB image the 48K board whatever its device byte said.
+    if (!h.bankSet && !lowPokeys && h.romSize == CartBoard48K::mROM_SIZE && !banked) {
+        *deviceCode = 0;
+        return "48K";
+    }
+    if (h.areaConflict) {
+        *refusal = A78Refusal_e::Type;
+        return nullptr;
+    }
+    // What the newer boards carry: HaltRam needs the halves of a BankSet image; a linear
+    // image that reaches below $8000 leaves no room for anything at $4000.
+    const u32 half = h.bankSet ? h.romSize / 2 : h.romSize;
+    const bool area4000 = h.area != A78Area_e::None || (h.pokeys & mA78_POKEY_4000);
+    bool fits = (h.area != A78Area_e::HaltRam || h.bankSet) && h.area != A78Area_e::BankedRam &&
+                !((h.pokeys & mA78_POKEY_4000) && h.area != A78Area_e::None) &&
+                (!h.bankSet || h.romSize % 2 == 0);
+    if (!banked) {
+        fits = fits && half <= mLINEAR_MAX && (half <= CartBoard32K::mROM_SIZE || !area4000) &&
+               (h.area == A78Area_e::None || h.area == A78Area_e::Exram ||
+                h.area == A78Area_e::ExramA8 || h.area == A78Area_e::HaltRam);
+    } else {
+        fits = fits && half <= CartBoardSuper::mROM_SIZE &&
+               (h.area != A78Area_e::Exrom || half > CartBoardSuper::mAREA_SIZE);
+    }
+    if (!fits) {
+        *refusal = A78Refusal_e::Type;
+        return nullptr;
+    }
+    return h.bankSet ? "BANKSET" : "SUPERGAME";
 }
 
 const char* rawBoardLine(long length) {

@@ -22,12 +22,16 @@ inline constexpr u8 mPAGE_OPEN = 1;   ///< reads return the bus value, writes ar
 inline constexpr u8 mPAGE_MEMORY = 2; ///< reads and writes reach the page's memory
 
 /// One page of a board's page table: what `read` and `write` do there, and the memory they
-/// reach when they reach memory (byte n of the page is `read[n]` or `write[n]`).
+/// reach when they reach memory (byte n of the page is `read[n]` or `write[n]`). Maria's
+/// fetches have their own view (`dmaRead`, `dmaReadKind`: what `read` with isDma true does),
+/// which equals the processor's unless the board shows Maria other memory there.
 struct CartPage_s {
     const u8* read = nullptr;
     u8* write = nullptr;
+    const u8* dmaRead = nullptr;
     u8 readKind = mPAGE_DEVICE;
     u8 writeKind = mPAGE_DEVICE;
+    u8 dmaReadKind = mPAGE_DEVICE;
 };
 
 class CartBoard {
@@ -96,11 +100,14 @@ public:
     bool hasDeferrableClock() const { return deferrableClock; }
     /// The fewest clocks after which `clock` makes the board's POKEY publish its progress.
     u32 clocksToPublish() const {
-        return cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
+        const u32 first = cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
+        const u32 second = secondPokey != nullptr ? secondPokey->clocksToPublish() : 0xFFFFFFFFu;
+        return first < second ? first : second;
     }
-    /// Hands the board the console's clock record, which its POKEY (if any) reads.
+    /// Hands the board the console's clock record, which its POKEYs (if any) read.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);
+        if (secondPokey != nullptr) secondPokey->attachClock(rates);
     }
 
 protected:
@@ -108,11 +115,26 @@ protected:
     // declares its pages when it is loaded and refreshes them whenever what `read` or `write`
     // reaches there changes. Pages it never declares stay device pages.
 
-    /// Reads of the window return `memory[address offset]`.
+    /// Reads of the window return `memory[address offset]`, for the processor and for
+    /// Maria's fetches alike.
     void mapRead(u32 address, u32 size, const u8* memory) {
         setPages(address, size, [memory, address](CartPage_s& p, u32 at) {
-            p.readKind = mPAGE_MEMORY;
-            p.read = memory + (at - address);
+            p.readKind = p.dmaReadKind = mPAGE_MEMORY;
+            p.read = p.dmaRead = memory + (at - address);
+        });
+    }
+    /// Maria's fetches from the window return `memory[address offset]`; the processor's view
+    /// is left as it is (so call this after mapRead or mapReadKind, which set both).
+    void mapDmaRead(u32 address, u32 size, const u8* memory) {
+        setPages(address, size, [memory, address](CartPage_s& p, u32 at) {
+            p.dmaReadKind = mPAGE_MEMORY;
+            p.dmaRead = memory + (at - address);
+        });
+    }
+    void mapDmaReadKind(u32 address, u32 size, u8 kind) {
+        setPages(address, size, [kind](CartPage_s& p, u32) {
+            p.dmaReadKind = kind;
+            p.dmaRead = nullptr;
         });
     }
     /// Writes to the window store into `memory[address offset]`.
@@ -124,8 +146,8 @@ protected:
     }
     void mapReadKind(u32 address, u32 size, u8 kind) {
         setPages(address, size, [kind](CartPage_s& p, u32) {
-            p.readKind = kind;
-            p.read = nullptr;
+            p.readKind = p.dmaReadKind = kind;
+            p.read = p.dmaRead = nullptr;
         });
     }
     void mapWriteKind(u32 address, u32 size, u8 kind) {
@@ -140,6 +162,8 @@ protected:
     char name[256] = {};
     /// A board that can carry a POKEY points this at its CartPokey member at construction.
     CartPokey* cartPokey = nullptr;
+    /// A board that can carry two POKEYs points this at the other one.
+    CartPokey* secondPokey = nullptr;
     std::size_t sampleBankSize = 0;
     std::size_t instrumentBankSize = 0;
     /// Set by `unload` to the path of the first image it could not write back.

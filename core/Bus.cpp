@@ -49,7 +49,8 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
     if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
     if (mariaEnabled) v = xboard->readByte(a, v);
     // A page the board leaves open would return v: the call is saved.
-    if (cartAttached && board->getPage(cartAddress(a) >> 8).readKind != mPAGE_OPEN) {
+    const CartPage_s* page = cartAttached ? &board->getPage(cartAddress(a) >> 8) : nullptr;
+    if (page != nullptr && (isDma ? page->dmaReadKind : page->readKind) != mPAGE_OPEN) {
         v = board->read(isDma, cartAddress(a), v);
         if (board->hasPageChanges()) [[unlikely]]
             refreshBoardPages();
@@ -176,6 +177,7 @@ void Bus::refreshBlocks(u32 first, u32 last) {
     for (u32 b = first; b <= last; ++b) {
         readBlocks[b] = nullptr;
         writeBlocks[b] = nullptr;
+        dmaBlocks[b] = nullptr;
         if (!direct) continue;
         const u32 base = b << mBLOCK_SHIFT;
         if (xboardWindows &&
@@ -185,7 +187,7 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         u8* own = consoleMemory(base, &device);
         if (device) continue;
         if (!cartAttached) {
-            readBlocks[b] = own;
+            readBlocks[b] = dmaBlocks[b] = own;
             writeBlocks[b] = own != nullptr ? own : ignoredWrites;
             continue;
         }
@@ -195,6 +197,10 @@ void Bus::refreshBlocks(u32 first, u32 last) {
             readBlocks[b] = own;
         else if (page.readKind == mPAGE_MEMORY)
             readBlocks[b] = page.read + inPage;
+        if (page.dmaReadKind == mPAGE_OPEN)
+            dmaBlocks[b] = own;
+        else if (page.dmaReadKind == mPAGE_MEMORY)
+            dmaBlocks[b] = page.dmaRead + inPage;
         if (page.writeKind == mPAGE_OPEN)
             writeBlocks[b] = own != nullptr ? own : ignoredWrites;
         else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
@@ -203,7 +209,9 @@ void Bus::refreshBlocks(u32 first, u32 last) {
     // Maria's registers and their mirrors lie in pages 0-3.
     mariaReadsOnly = mariaEnabled;
     for (u32 page = 0; page < 4 && cartAttached; ++page)
-        if (board->getPage(page).readKind != mPAGE_OPEN) mariaReadsOnly = false;
+        if (board->getPage(page).readKind != mPAGE_OPEN ||
+            board->getPage(page).dmaReadKind != mPAGE_OPEN)
+            mariaReadsOnly = false;
 }
 
 void Bus::catchUpChips() {

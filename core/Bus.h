@@ -84,16 +84,20 @@ public:
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
 
-    /// Maria's display-list walk reads runs of bytes straight from memory. Reads of the
-    /// 64-byte block holding `address` reach plain memory at the returned pointer (byte n of
-    /// the block), or take the full decoding of `read` when it is null. The pointer stays
-    /// valid until an access that is not plain memory.
+    /// Processor reads of the 64-byte block holding `address` reach plain memory at the
+    /// returned pointer (byte n of the block), or take the full decoding of `read` when it is
+    /// null. The pointer stays valid until an access that is not plain memory.
     static constexpr u32 mBLOCK_SIZE = 64;
     const u8* readBlock(u16 address) const { return readBlocks[address >> mBLOCK_SHIFT]; }
-    /// The 256-byte page at `page` × 256 when its four blocks are one stretch of plain
-    /// memory, else null.
-    const u8* readPage(u8 page) const {
-        const u8* const* blocks = readBlocks + (page << (8 - mBLOCK_SHIFT));
+    /// Maria's display-list walk reads runs of bytes straight from memory through its own
+    /// view: the same for Maria's fetches, which a board may show other memory than the
+    /// processor (BankSet halves), and which are device accesses only where a device must
+    /// see the fetch.
+    const u8* dmaBlock(u16 address) const { return dmaBlocks[address >> mBLOCK_SHIFT]; }
+    /// The 256-byte page at `page` × 256 of Maria's view when its four blocks are one stretch
+    /// of plain memory, else null.
+    const u8* dmaPage(u8 page) const {
+        const u8* const* blocks = dmaBlocks + (page << (8 - mBLOCK_SHIFT));
         const u8* first = blocks[0];
         if (first == nullptr) return nullptr;
         for (u32 i = 1; i < (256u >> mBLOCK_SHIFT); ++i)
@@ -130,7 +134,8 @@ private:
         if (!mariaEnabled || (a & 0xFCFF) < 0x20 || (a & 0xFCFF) >= 0x40) return false;
         if (!cartAttached) return true;
         const CartPage_s& page = board->getPage(a >> 8);
-        return (write ? page.writeKind : page.readKind) != mPAGE_DEVICE;
+        return (write ? page.writeKind : page.readKind) != mPAGE_DEVICE &&
+               (write || page.dmaReadKind != mPAGE_DEVICE);
     }
     u8 readDecoded(bool isDma, u16 address);
     void writeDecoded(u16 address, u8 value);
@@ -168,6 +173,8 @@ private:
     // memory (byte n of the block), or null for the full decoding.
     const u8* readBlocks[mBLOCKS] = {};
     u8* writeBlocks[mBLOCKS] = {};
+    const u8* dmaBlocks[mBLOCKS] = {}; ///< Maria's fetches
+
     u8 builtXboardKey = 0;
     /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
     /// leaves their pages open. No other chip, window or device then sees them (a program
@@ -185,7 +192,7 @@ private:
 };
 
 inline u8 Bus::read(bool isDma, u16 a) {
-    if (const u8* block = readBlocks[a >> mBLOCK_SHIFT]) {
+    if (const u8* block = (isDma ? dmaBlocks : readBlocks)[a >> mBLOCK_SHIFT]) {
         const u8 v = block[a & mBLOCK_MASK];
         openBus = nextOpenBus(openBus, v);
         return v;

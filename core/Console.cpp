@@ -342,6 +342,7 @@ bool Console::loadBios(std::FILE* file) {
 
 void Console::emptyConsole() {
     loaded = false;
+    hasImageHeader = false;
     {
         SoundLockGuard lock; // no block may be mixing the board when it goes
         audioBoard = nullptr;

@@ -2,6 +2,7 @@
 // the control word, and runs the machine one scan line and one frame at a time.
 #pragma once
 
+#include "cart/A78Header.h"
 #include "cart/CartBoard.h"
 #include "common/ClockRates.h"
 #include "common/FrameGeometry.h"
@@ -115,6 +116,15 @@ public:
     }
     void clearWriteBackFailure() { writeBackFailure[0] = '\0'; }
 
+    /// The header of the inserted cartridge's ".a78" image (its controller bytes 55 and 56 are
+    /// each jack's default device), or null when the cartridge did not come from one.
+    const A78Header_s* getImageHeader() const { return hasImageHeader ? &imageHeader : nullptr; }
+    /// Set by the image loader after a successful load; removing the cartridge clears it.
+    void setImageHeader(const A78Header_s& header) {
+        imageHeader = header;
+        hasImageHeader = true;
+    }
+
     u32 getFrameCount() const { return frameCount; }
     u32 getLineCount() const { return lineCount; }
     u32 getTotalClocks() const { return totalClocks; }
@@ -176,6 +186,8 @@ private:
     std::size_t boardSampleBankSize = 0;
     std::size_t boardInstrumentBankSize = 0;
     char writeBackFailure[256] = {};
+    A78Header_s imageHeader;
+    bool hasImageHeader = false;
 
     /// The board the render callback mixes: set by a connected insertion, cleared under the
     /// sound lock before the board is removed.

@@ -293,7 +293,7 @@ public:
     DmaReader& operator=(const DmaReader&) = delete;
 
     u8 read(u16 address) {
-        if (const u8* block = bus.readBlock(address))
+        if (const u8* block = bus.dmaBlock(address))
             return take(block[address & (Bus::mBLOCK_SIZE - 1)]);
         return readDecoded(address);
     }
@@ -388,7 +388,7 @@ u32 Maria::walkDisplayList(u32 clock) {
                 while (run > 0) {
                     const u32 offset = source & (Bus::mBLOCK_SIZE - 1);
                     const u32 chunk = std::min(run, Bus::mBLOCK_SIZE - offset);
-                    if (const u8* block = memory.bus.readBlock(source)) {
+                    if (const u8* block = memory.bus.dmaBlock(source)) {
                         memory.takeRun(block + offset, chunk);
                         h = painter.paintRun(h, block + offset, chunk);
                     } else {
@@ -411,8 +411,8 @@ u32 Maria::walkDisplayList(u32 clock) {
             if (clock >= mDMA_CUTOFF) return clock;
             // Whole characters whose every step begins before the cut-off, with the pointers
             // and the character page in plain memory, are read in place.
-            const u8* pointers = memory.bus.readBlock(pointer);
-            const u8* characters = pageInHole ? nullptr : memory.bus.readPage(page);
+            const u8* pointers = memory.bus.dmaBlock(pointer);
+            const u8* characters = pageInHole ? nullptr : memory.bus.dmaPage(page);
             if (pointers != nullptr && characters != nullptr) {
                 const u32 offset = pointer & (Bus::mBLOCK_SIZE - 1);
                 const u32 last = charBytes * graphic; // the last step's start, from the first's

@@ -86,7 +86,9 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
     }
     case FileType_e::A78: {
         FilePtr file(std::fopen(path.c_str(), "rb"));
-        return file && loadA78(console, file.get()) ? 0 : mMSG_LOAD_A78;
+        A78Refusal_e refusal = A78Refusal_e::Damaged;
+        if (file && loadA78(console, file.get(), &refusal)) return 0;
+        return refusal == A78Refusal_e::Souper ? mMSG_LOAD_SOUPER : mMSG_LOAD_A78;
     }
     case FileType_e::Bin: {
         FilePtr file(std::fopen(path.c_str(), "rb"));
@@ -97,6 +99,11 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
     }
     FilePtr file(std::fopen(path.c_str(), "rb"));
     return file && loadBin(console, file.get()) ? 0 : mMSG_LOAD_TARGET;
+}
+
+int cartridgeNotice(const Console& console) {
+    const A78Header_s* header = console.getImageHeader();
+    return header != nullptr && header->otherSound != 0 ? mMSG_SILENT_CHIPS : 0;
 }
 
 // The loaders take files: the demo goes through a temporary one.

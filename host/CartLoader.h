@@ -31,5 +31,10 @@ int loadCartridgeFile(Console& console, const std::string& path, std::string& fo
 /// there is no such folder.
 std::string saveKeyFile();
 
+/// The number of the message that tells the user about a loaded cartridge's sound chips that
+/// stay silent (a YM2151, COVOX or ADPCM named by its header), or 0. The front ends show it
+/// once per run.
+int cartridgeNotice(const Console& console);
+
 /// Loads the built-in demo cartridge.
 bool loadDemoCartridge(Console& console);

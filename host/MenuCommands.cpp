@@ -117,6 +117,12 @@ bool MenuCommands::openTarget(const std::string& path, bool report) {
     }
     if (!frontend.sound.start(*frontend.console, frontend.platform.mainWindow()))
         frontend.platform.showMessage(mMSG_SOUND_INIT, true);
+    // Told once per run: the cartridge runs, only a chip of it is silent.
+    if (const int notice = cartridgeNotice(*frontend.console);
+        notice != 0 && report && !silentChipsTold) {
+        silentChipsTold = true;
+        frontend.platform.showMessage(notice, true);
+    }
     return true;
 }
 

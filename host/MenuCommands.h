@@ -99,6 +99,8 @@ public:
 
     std::string currentFile;
     std::string lastFolder;
+    /// The user has been told that a cartridge's YM2151, COVOX or ADPCM stays silent.
+    bool silentChipsTold = false;
     /// The history, most recent first; empty entries are not in use.
     std::string recent[10];
     bool historyNonEmpty = false;

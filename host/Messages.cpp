@@ -34,6 +34,12 @@ const char* messageText(int id) {
                "changes made in this session are lost:";
     case mMSG_PATH_TOO_LONG:
         return "A path in the settings is longer than 8191 characters and was not used:";
+    case mMSG_LOAD_SOUPER:
+        return "Unable to load this Atari 7800 File: it needs the SOUPER cartridge board, whose "
+               "registers have no public description.";
+    case mMSG_SILENT_CHIPS:
+        return "This cartridge also plays sound through a YM2151, COVOX or ADPCM chip, whose "
+               "registers have no public description. It runs without that chip's sound.";
     default: return "";
     }
 }

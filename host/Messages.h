@@ -23,6 +23,8 @@ enum Message_e : int {
     mMSG_CONFIRM_CLEAR = 19,
     mMSG_SAVE_STORAGE = 20,
     mMSG_PATH_TOO_LONG = 21,
+    mMSG_LOAD_SOUPER = 22,
+    mMSG_SILENT_CHIPS = 23,
 };
 
 /// The text of a message; an empty text for a number without one.

@@ -9,41 +9,29 @@
 
 namespace {
 
-constexpr char mSIGNATURE[] = "ATARI7800";
-constexpr std::size_t mSIGNATURE_OFFSET = 1;
-constexpr char mEND_MARKER[] = "ACTUAL CART DATA STARTS HERE";
-constexpr std::size_t mEND_MARKER_OFFSET = 100;
-constexpr std::size_t mROM_SIZE_OFFSET = 49;
-constexpr std::size_t mTYPE_HIGH = 53;
-// Bits 4-6 of the low type byte are cleared before any board reads the byte.
-constexpr u8 mTYPE_LOW_MASK = 0x8F;
-
-bool readHeader(std::FILE* file, u8* header) {
-    if (file == nullptr || std::fread(header, 1, mHEADER_SIZE, file) != mHEADER_SIZE) return false;
-    return std::memcmp(header + mSIGNATURE_OFFSET, mSIGNATURE, sizeof mSIGNATURE - 1) == 0 &&
-           std::memcmp(header + mEND_MARKER_OFFSET, mEND_MARKER, sizeof mEND_MARKER - 1) == 0;
-}
-
-u32 headerRomSize(const u8* header) {
-    const u8* p = header + mROM_SIZE_OFFSET;
-    return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 |
-           static_cast<u32>(p[2]) << 8 | p[3];
-}
-
 /// Reads an image's header, chooses its board and lets the board read the ROM. Null when
 /// the header is refused or the board cannot be built or loaded.
-std::unique_ptr<CartBoard> loadImageBoard(std::FILE* file) {
+std::unique_ptr<CartBoard> loadImageBoard(std::FILE* file, A78Header_s* parsed,
+                                          A78Refusal_e* refusal) {
+    *refusal = A78Refusal_e::Damaged;
     u8 header[mHEADER_SIZE];
-    if (!readHeader(file, header)) return nullptr;
-    const u32 romSize = headerRomSize(header);
-    if (romSize == 0) return nullptr;
-    header[mHEADER_DEVICE] &= mTYPE_LOW_MASK;
-    std::unique_ptr<CartBoard> board =
-        makeBoard(imageBoardLine(header[mTYPE_HIGH], header[mHEADER_DEVICE], romSize));
-    if (board && !board->loadA78(file, header, romSize)) {
+    if (file == nullptr || std::fread(header, 1, mHEADER_SIZE, file) != mHEADER_SIZE)
+        return nullptr;
+    *refusal = parseA78Header(header, parsed);
+    if (*refusal != A78Refusal_e::None) return nullptr;
+    u8 deviceCode = 0;
+    const char* line = headerBoardLine(*parsed, &deviceCode, refusal);
+    if (line == nullptr) return nullptr;
+    // The older boards read their device from byte 54 as the older loader left it; the
+    // newer ones read the whole header.
+    if (std::strcmp(line, "BANKSET") != 0 && std::strcmp(line, "SUPERGAME") != 0)
+        header[mHEADER_DEVICE] = deviceCode;
+    std::unique_ptr<CartBoard> board = makeBoard(line);
+    if (board && !board->loadA78(file, header, parsed->romSize)) {
         board->unload();
         board.reset();
     }
+    if (!board) *refusal = A78Refusal_e::Damaged;
     return board;
 }
 
@@ -60,9 +48,14 @@ std::unique_ptr<CartBoard> loadRawBoard(std::FILE* file) {
 
 } // namespace
 
-bool loadA78(Console& console, std::FILE* file) {
+bool loadA78(Console& console, std::FILE* file, A78Refusal_e* refusal) {
     console.closeCart();
-    return console.insertBoard(loadImageBoard(file), true);
+    A78Header_s header;
+    A78Refusal_e why = A78Refusal_e::None;
+    const bool loaded = console.insertBoard(loadImageBoard(file, &header, &why), true);
+    if (loaded) console.setImageHeader(header);
+    if (refusal != nullptr) *refusal = loaded ? A78Refusal_e::None : why;
+    return loaded;
 }
 
 bool loadBin(Console& console, std::FILE* file) {

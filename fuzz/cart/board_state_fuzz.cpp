@@ -6,6 +6,7 @@
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"
 #include "cart/CartBoardActivision.h"
+#include "cart/CartBoardBankSet.h"
 #include "cart/CartBoardEmpty.h"
 #include "cart/CartBoardSuper.h"
 #include "core/Console.h"
@@ -36,10 +37,18 @@ struct BoardSetup {
     u32 romSize;
     u8 type;
     u32 programOffset; ///< where $E000 lies in the image
+    /// Homebrew boards read a whole version-4 header: mapper, options and audio bytes.
+    bool v4 = false;
+    u8 mapper = 0;
+    u8 options = 0;
+    u8 audio = 0;
 };
 
 template <typename Board> CartBoard* makeBoard() {
     return new Board;
+}
+template <bool twoSets> CartBoard* makeBankSet() {
+    return new CartBoardBankSet(twoSets);
 }
 
 const BoardSetup setups[] = {
@@ -55,6 +64,11 @@ const BoardSetup setups[] = {
     {makeBoard<CartBoardSuper>, 0x20000, 0x06, 0x1E000},
     {makeBoard<CartBoardSuper>, 0x24000, 0x0A, 0x22000},
     {makeBoard<CartBoardSuper>, 0x20000, 0x03, 0x1E000},
+    {makeBankSet<true>, 0x10000, 0, 0x6000, true, 0, 0x80, 3},
+    {makeBankSet<true>, 0x40000, 0, 0x1E000, true, 1, 0x83, 4},
+    {makeBankSet<false>, 0x8000, 0, 0x6000, true, 0, 0x01, 2},
+    {makeBankSet<false>, 0xD000, 0, 0xB000, true, 0, 0x00, 1},
+    {makeBankSet<false>, 0x20000, 0, 0x1E000, true, 1, 0x05, 2},
 };
 constexpr std::size_t mSETUPS = sizeof setups / sizeof setups[0];
 
@@ -75,6 +89,16 @@ Machine build(const BoardSetup& setup) {
         rom[setup.programOffset + 0x1FFD] = 0xE0;
         u8 header[128] = {};
         header[54] = setup.type;
+        if (setup.v4) {
+            std::memcpy(header + 1, "ATARI7800", 9);
+            std::memcpy(header + 100, "ACTUAL CART DATA STARTS HERE", 28);
+            header[0] = 4;
+            for (u32 i = 0; i < 4; ++i)
+                header[49 + i] = static_cast<u8>(setup.romSize >> (24 - 8 * i));
+            header[64] = setup.mapper;
+            header[65] = setup.options;
+            header[67] = setup.audio;
+        }
         std::FILE* file = fmemopen(rom.data(), rom.size(), "rb");
         if (file == nullptr || !board->loadA78(file, header, setup.romSize)) __builtin_trap();
         std::fclose(file);

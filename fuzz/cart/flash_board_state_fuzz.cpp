@@ -138,17 +138,18 @@ std::vector<u8> damagedChunk(const Machine& m, const Setup& setup, const u8* dat
     return chunk;
 }
 
-/// Aborts unless every memory page reads what `read` returns (for both readers: the bus serves
-/// them from one table) and takes writes where `write` stores them.
+/// Aborts unless every memory page reads what `read` returns (the processor's view and
+/// Maria's each) and takes writes where `write` stores them.
 void checkPages(CartBoard& board) {
     for (u32 page = 0; page < 256; ++page) {
         const CartPage_s& p = board.getPage(page);
         for (u32 n : {0u, 0x7Fu, 0x80u, 0xFFu}) {
             const u16 a = static_cast<u16>(page << 8 | n);
-            if (p.readKind == mPAGE_MEMORY &&
-                (board.read(false, a, 0) != p.read[n] || board.read(true, a, 0) != p.read[n]))
+            if (p.readKind == mPAGE_MEMORY && board.read(false, a, 0) != p.read[n]) std::abort();
+            if (p.dmaReadKind == mPAGE_MEMORY && board.read(true, a, 0) != p.dmaRead[n])
                 std::abort();
-            if (p.readKind == mPAGE_OPEN && board.read(true, a, 0x33) != 0x33) std::abort();
+            if (p.readKind == mPAGE_OPEN && board.read(false, a, 0x33) != 0x33) std::abort();
+            if (p.dmaReadKind == mPAGE_OPEN && board.read(true, a, 0x33) != 0x33) std::abort();
             if (p.writeKind == mPAGE_MEMORY) {
                 const u8 old = p.write[n];
                 board.write(a, static_cast<u8>(~old));

@@ -1,10 +1,12 @@
-// The page tables of the LATTICE and GALLEON boards agree with their read and write under a
-// range of register settings: a memory page reads what `read` returns, for the processor and
-// for Maria's fetches alike (the bus serves both from the one table), and a write into it lands
-// where `write` stores; an open page reads the bus value and a write there changes nothing.
+// The page tables of the LATTICE, GALLEON and BankSet boards agree with their read and write under
+// a range of register settings: a memory page reads what `read` returns, for the processor and for
+// Maria's fetches each through its own view, and a write into it lands where `write` stores; an
+// open page reads the bus value and a write there changes nothing.
+#include "cart/CartBoardBankSet.h"
 #include "cart/CartBoardGalleon.h"
 #include "cart/CartBoardLattice.h"
 #include "tests/cart/BoardFiles.h"
+#include "tests/cart/CartImages.h"
 #include "tests/core/ConsoleFixture.h"
 
 #include <utility>
@@ -19,10 +21,12 @@ void expectPagesAgree(CartBoard& board) {
         for (u32 n = 0; n < 256; ++n) {
             const u16 a = static_cast<u16>(page << 8 | n);
             for (bool isDma : {false, true}) {
+                const u8 kind = isDma ? p.dmaReadKind : p.readKind;
+                const u8* memory = isDma ? p.dmaRead : p.read;
                 for (u8 bus : {u8{0x00}, u8{0xA5}}) {
-                    if (p.readKind == mPAGE_MEMORY) {
-                        ASSERT_EQ(board.read(isDma, a, bus), p.read[n]) << a << " dma " << isDma;
-                    } else if (p.readKind == mPAGE_OPEN) {
+                    if (kind == mPAGE_MEMORY) {
+                        ASSERT_EQ(board.read(isDma, a, bus), memory[n]) << a << " dma " << isDma;
+                    } else if (kind == mPAGE_OPEN) {
                         ASSERT_EQ(board.read(isDma, a, bus), bus) << a << " dma " << isDma;
                     }
                 }
@@ -123,6 +127,41 @@ TEST_F(PageTableTest, Lattice) {
     };
     runCases([&] { return load(std::make_unique<CartBoardLattice>(), FlashAS29CF160::mSIZE); },
              cases);
+}
+
+TEST_F(PageTableTest, BankSet) {
+    // Each layout with its bank register moved; the BankSet sets differ in every byte.
+    struct Layout {
+        bool twoSets;
+        u32 setSize;
+        u8 mapper, options, audio;
+    };
+    const Layout layouts[] = {
+        {true, 0x8000, 0, 0x80, 3},   {true, 0x20000, 1, 0x83, 4}, {true, 0x20000, 1, 0x85, 0},
+        {false, 0xD000, 0, 0x00, 2},  {false, 0x4000, 0, 0x02, 1}, {false, 0x24000, 1, 0x04, 2},
+        {false, 0x20000, 1, 0x00, 5},
+    };
+    const std::vector<Writes> cases = {{}, {{0x8000, 3}}, {{0x9000, 0xFF}, {0x4000, 0x12}}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(testing::Message() << "layout " << (&l - layouts));
+        std::vector<u8> rom = markedRom(l.setSize);
+        if (l.twoSets)
+            for (u32 i = 0; i < l.setSize; ++i) rom.push_back(static_cast<u8>(~rom[i]));
+        std::vector<u8> header = imageHeader(static_cast<u32>(rom.size()), 0, 0);
+        header[0] = 4;
+        header[64] = l.mapper;
+        header[65] = l.options;
+        header[67] = l.audio;
+        runCases(
+            [&] {
+                auto board = std::make_unique<CartBoardBankSet>(l.twoSets);
+                auto file = TempFile::holding(rom, rom.size());
+                if (!board->loadA78(file->get(), header.data(), static_cast<u32>(rom.size())))
+                    board.reset();
+                return board;
+            },
+            cases);
+    }
 }
 
 } // namespace

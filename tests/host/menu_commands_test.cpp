@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -366,3 +367,27 @@ TEST(Playtime, HoursMinutesAndWholeSeconds) {
 }
 
 } // namespace
+
+TEST_F(MenuCommandsTest, SouperIsRefusedByNameAndSilentChipsAreToldOnce) {
+    start();
+    // The demo's image with version-4 bytes: first the SOUPER mapper, then a YM2151.
+    std::string souper = image;
+    souper[0] = 4;
+    souper[64] = 4;
+    temp.write("souper.a78", souper);
+    EXPECT_FALSE(commands->openTarget(temp.file("souper.a78")));
+    EXPECT_TRUE(messageShown(mMSG_LOAD_SOUPER));
+    std::string ym = image;
+    ym[0] = 4;
+    ym[64] = 0;
+    ym[67] = 0x08;
+    temp.write("ym.a78", ym);
+    ASSERT_TRUE(commands->openTarget(temp.file("ym.a78")));
+    EXPECT_TRUE(messageShown(mMSG_SILENT_CHIPS));
+    const auto told = std::count(platform.log.begin(), platform.log.end(),
+                                 "message " + std::to_string(mMSG_SILENT_CHIPS) + " owned");
+    ASSERT_TRUE(commands->openTarget(temp.file("ym.a78")));
+    EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(),
+                         "message " + std::to_string(mMSG_SILENT_CHIPS) + " owned"),
+              told);
+}

@@ -403,4 +403,35 @@ TEST(CdfReader, Functions) {
     EXPECT_EQ(data, nullptr);
 }
 
+TEST_F(DescriptorTest, BankSetAndSuperGameLinesNameTheirLayoutAndChips) {
+    // Two 128 KB SuperGame sets, the second inverted.
+    std::vector<u8> sets = markedRom(0x20000);
+    for (u32 i = 0; i < 0x20000; ++i) sets.push_back(static_cast<u8>(~sets[i]));
+    files.write("sets.bin", sets);
+    ASSERT_TRUE(load("DarUzuvad\nBANKSET\nSets\nsets.bin\nSUPERGAME\nHALT RAM\n"
+                     "POKEY ($800)\nPOKEY ($440)\n"));
+    poke(0x8000, 2);
+    EXPECT_EQ(peek(0x8000), romMark(0x8000));
+    EXPECT_EQ(console.getBus().read(true, 0x8000), static_cast<u8>(~romMark(0x8000)));
+    // The POKEYs answer at $0800 and $0440 (RANDOM reads $FF while SKCTL holds them in
+    // reset), nothing at $0450.
+    for (u16 base : {u16{0x0800}, u16{0x0440}, u16{0x0450}}) {
+        poke(static_cast<u16>(base + 0xF), 0);
+        poke(0x1800, 0x12);
+        EXPECT_EQ(peek(0x1800), 0x12);
+        EXPECT_EQ(peek(static_cast<u16>(base + 0xA)) == 0xFF, base != 0x0450) << base;
+    }
+    // A linear 52 KB image with a POKEY at $0450.
+    files.write("big.bin", markedRom(0xD000));
+    ASSERT_TRUE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nPOKEY ($450)\n"));
+    EXPECT_EQ(peek(0x3000), romMark(0));
+    // Halt-banked RAM needs two sets; a keyword of another board is refused.
+    EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nHALT RAM\n"));
+    EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nEXRAM\n"));
+    EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nPOKEY\n"));
+    EXPECT_FALSE(load("DarUzuvad\nBANKSET\nSets\nsets.bin\nEXROM\n"));
+    EXPECT_FALSE(load("DarUzuvad\nBANKSET\nOdd\nbig.bin\nSUPERGAME\nPOKEY\nPOKEY ($440)\n"
+                      "POKEY ($800)\n"));
+}
+
 } // namespace

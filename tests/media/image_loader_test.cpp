@@ -1,5 +1,7 @@
 // Loading ".a78" images and raw ROM images into the console: header checks, the choice of
 // board, and the replacement of the previous cartridge.
+#include "cart/BoardImage.h"
+#include "cart/BoardTable.h"
 #include "core/Console.h"
 #include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
@@ -228,6 +230,88 @@ TEST(ImageLoader, LoadedCartridgesRun) {
     console.runFrame();
     EXPECT_NE(peek(console, 0x2000), before);
     EXPECT_EQ(console.getFrameCount(), 1u);
+}
+
+/// The whole machine as a state file (title, every chip, the board's chunk); empty when the
+/// console has no cartridge.
+std::vector<u8> machineBytes(Console& console) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    const bool saved = console.saveState(out);
+    std::fclose(out);
+    std::vector<u8> bytes(data, data + (saved ? size : 0));
+    std::free(data);
+    return bytes;
+}
+
+/// Loads an image the way the older loader did: byte 53 picks the family, byte 54 with bits
+/// 4-6 cleared the board's device.
+bool loadTheOlderWay(Console& console, std::vector<u8> image) {
+    console.closeCart();
+    const u32 romSize =
+        static_cast<u32>(image[49]) << 24 | image[50] << 16 | image[51] << 8 | image[52];
+    image[54] &= 0x8F;
+    std::unique_ptr<CartBoard> board = makeBoard(imageBoardLine(image[53], image[54], romSize));
+    auto file = fileHolding(image);
+    std::fseek(file->get(), mHEADER_SIZE, SEEK_SET);
+    if (board && !board->loadA78(file->get(), image.data(), romSize)) board.reset();
+    return console.insertBoard(std::move(board), true);
+}
+
+TEST(ImageLoader, WhatLoadedBeforeLoadsAsBefore) {
+    // Every type byte pair the older loader read, in headers of each version: a version 0-2
+    // header loads exactly as before; a version 3 or 4 one too, unless it sets a bit that
+    // was thrown away before and means a device now (byte 54 bit 6, the POKEY at $450).
+    Console older;
+    Console now;
+    for (u8 version : {0, 2, 3, 4, 5}) {
+        for (u32 size : {0x2000u, 0xC000u, 0x20000u}) {
+            const std::vector<u8> rom = markedRom(size);
+            for (u32 high = 0; high < 3; ++high) {
+                for (u32 low = 0; low < 256; ++low) {
+                    std::vector<u8> image = imageFile(
+                        imageHeader(size, static_cast<u8>(high), static_cast<u8>(low)), rom);
+                    image[0] = version;
+                    // Version 4 with byte 64 unset ($FF), version 5 with bytes 64-69 never
+                    // filled in: the type word counts.
+                    image[64] = version == 4 ? 0xFF : 0x00;
+                    const bool before = loadTheOlderWay(older, image);
+                    if (version >= 3 && (!before || (low & 0x40))) continue;
+                    auto file = fileHolding(image);
+                    SCOPED_TRACE(testing::Message() << "version " << int(version) << " size "
+                                                    << size << " type " << high << "/" << low);
+                    ASSERT_EQ(loadA78(now, file->get()), before);
+                    if (before) {
+                        ASSERT_EQ(machineBytes(now), machineBytes(older));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ImageLoader, KeepsTheHeaderOfTheLoadedImage) {
+    std::vector<u8> image = imageFile(imageHeader(0x8000, 0, 0), markedRom(0x8000));
+    image[0] = 4;
+    image[55] = 3;  // paddles on the left jack
+    image[56] = 10; // a SaveKey on the right one
+    Console console;
+    EXPECT_EQ(console.getImageHeader(), nullptr);
+    auto file = fileHolding(image);
+    ASSERT_TRUE(loadA78(console, file->get()));
+    ASSERT_NE(console.getImageHeader(), nullptr);
+    EXPECT_EQ(console.getImageHeader()->controller[0], 3);
+    EXPECT_EQ(console.getImageHeader()->controller[1], 10);
+    auto raw = fileHolding(markedRom(0x8000));
+    ASSERT_TRUE(loadBin(console, raw->get()));
+    EXPECT_EQ(console.getImageHeader(), nullptr);
+    A78Refusal_e refusal = A78Refusal_e::None;
+    image[0] = 3;
+    image[53] = 0x10; // SOUPER
+    auto souper = fileHolding(image);
+    EXPECT_FALSE(loadA78(console, souper->get(), &refusal));
+    EXPECT_EQ(refusal, A78Refusal_e::Souper);
 }
 
 } // namespace

@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
     }
     PortInput_s portInputs[2];
     std::printf("%s\n", console->getTitle());
+    if (const int notice = cartridgeNotice(*console))
+        std::fprintf(stderr, "%s\n", messageText(notice));
     if (!options.stateIn.empty() && !loadStateFile(*console, options.stateIn)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_RESTORE_STATE));
         return finish(*console, 2);

@@ -1,0 +1,74 @@
+// The boards of today's homebrew images: a linear image of up to 54 KB ending at $FFFF, or a
+// SuperGame image (any 16 KB bank at $8000-$BFFF, the last one at $C000-$FFFF), with RAM, a
+// fixed bank copy or an extra ROM at $4000, and up to two POKEYs at $4000, $0440, $0450 or
+// $0800. As a BankSet board it holds two such images of the same size: the processor reads
+// the first, Maria's fetches the second, at the same addresses, with one shared bank register,
+// and its 32 KB "halt-banked" RAM shows each side its own half.
+#pragma once
+
+#include "cart/A78Header.h"
+#include "cart/CartBoard.h"
+#include "cart/CartPokey.h"
+
+#include <memory>
+
+class CartBoardBankSet : public CartBoard {
+public:
+    static constexpr u32 mSET_MAX = 4194304;      ///< a SuperGame set, as on the SUPER board
+    static constexpr u32 mLINEAR_MAX = 0xD800;    ///< a linear set reaches down to $2800
+    static constexpr u32 mLINEAR_MIRROR = 0x8000; ///< smaller linear sets repeat over $8000-$FFFF
+    static constexpr u32 mAREA_SIZE = 16384;
+    static constexpr u32 mRAM_SIZE = 32768;
+    static constexpr std::size_t mSTATE_SIZE = 8;
+
+    /// `twoSets`: a BankSet board (tag "BANKSET"); else one image (tag "SUPERGAME").
+    explicit CartBoardBankSet(bool twoSets);
+    ~CartBoardBankSet() override;
+
+    bool loadCdf(const char* folder, std::FILE* cdf) override;
+    bool loadA78(std::FILE* file, const u8 header[128], u32 romSize) override;
+    bool loadBin(std::FILE* file) override;
+    void unload() override;
+    void renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) override;
+    void reset() override;
+    void clock(u32 masterClocks, u32 ticks) override;
+    u8 read(bool isDma, u16 address, u8 busValue) override;
+    void write(u16 address, u8 value) override;
+    bool saveState(std::FILE* file) override;
+    bool loadState(std::FILE* file) override;
+
+private:
+    /// Checks and applies a layout; false for what this board does not carry.
+    bool configure(bool isBanked, A78Area_e what, u8 pokeyLocations);
+    /// Reads `size` bytes of image (both sets of a BankSet image) after an optional EXROM.
+    bool loadRom(std::FILE* file, u32 size);
+    void mapPages();
+    const char* tag() const { return twoSets ? "BANKSET" : "SUPERGAME"; }
+    /// The set a reader sees: Maria's fetches see the second one on a BankSet board.
+    u32 setOf(bool isDma) const { return twoSets && isDma ? 1 : 0; }
+    const u8* setRom(u32 set) const { return rom.get() + set * setSize; }
+    /// The POKEY that answers at an address, or null.
+    CartPokey* pokeyFor(u16 address);
+    bool hasRam() const {
+        return area == A78Area_e::Exram || area == A78Area_e::ExramA8 || area == A78Area_e::HaltRam;
+    }
+    u32 ramIndex(u16 address) const {
+        // Without A8 each pair of 256-byte pages shares one page of RAM.
+        return area == A78Area_e::ExramA8 ? (((address >> 1) & 0x1F00) | (address & 0xFF))
+                                          : address & 0x3FFF;
+    }
+
+    const bool twoSets;
+    bool banked = false;
+    A78Area_e area = A78Area_e::None;
+    std::unique_ptr<u8[]> rom; ///< the sets one after the other, `setSize` bytes each
+    u32 setSize = 0;
+    u32 linearBase = 0x8000; ///< where a linear set starts
+    u8 bank = 0;
+    u32 bankBase = 0;               ///< offset of `bank` in a set
+    u32 fixedBase = 0;              ///< offset of the last bank in a set
+    u8 areaRom[2][mAREA_SIZE] = {}; ///< EXFIX copy or EXROM, per set
+    u8 ram[mRAM_SIZE] = {};
+    u16 pokeyBase[2] = {};
+    CartPokey pokeys[2];
+};
