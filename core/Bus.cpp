@@ -172,17 +172,23 @@ u8* Bus::consoleMemory(u32 base, bool* device) {
 void Bus::refreshBlocks(u32 first, u32 last) {
     // Only console mode with the whole cartridge visible runs from the table.
     const bool direct = mariaEnabled && !(biosLoaded && !biosHidden);
-    // The expansion module's windows take the full decoding while it is plugged in or answers.
-    const bool xboardWindows = xboard != nullptr && xboardKey() != 0;
+    // The expansion module's register block takes the full decoding while the module is
+    // plugged in. Its RAM window shows the selected bank where the board leaves the bus open
+    // (the board's own memory answers reads over it), and only while the window is on.
+    const bool xboardPresent = xboard != nullptr && xboard->isPresent();
+    const u8* xboardRead = xboard != nullptr ? xboard->getReadWindow() : nullptr;
+    u8* xboardWrite = xboard != nullptr ? xboard->getWriteWindow() : nullptr;
     for (u32 b = first; b <= last; ++b) {
         readBlocks[b] = nullptr;
         writeBlocks[b] = nullptr;
         dmaBlocks[b] = nullptr;
         if (!direct) continue;
         const u32 base = b << mBLOCK_SHIFT;
-        if (xboardWindows &&
-            ((base >= 0x0440 && base < 0x0480) || (base >= 0x4000 && base < 0x8000)))
+        if (xboardPresent && base >= 0x0440 && base < 0x0480) continue;
+        if ((xboardRead != nullptr || xboardWrite != nullptr) && base >= 0x4000 && base < 0x8000) {
+            mapXboardBlock(b, xboardRead, xboardWrite);
             continue;
+        }
         bool device = false;
         u8* own = consoleMemory(base, &device);
         if (device) continue;
@@ -212,6 +218,30 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         if (board->getPage(page).readKind != mPAGE_OPEN ||
             board->getPage(page).dmaReadKind != mPAGE_OPEN)
             mariaReadsOnly = false;
+}
+
+void Bus::mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite) {
+    const u32 inWindow = (b << mBLOCK_SHIFT) & 0x3FFF;
+    const u8* readOpen = xboardRead != nullptr ? xboardRead + inWindow : nullptr;
+    if (!cartAttached) {
+        readBlocks[b] = dmaBlocks[b] = readOpen;
+        writeBlocks[b] = xboardWrite != nullptr ? xboardWrite + inWindow : ignoredWrites;
+        return;
+    }
+    const CartPage_s& page = board->getPage(b >> (8 - mBLOCK_SHIFT));
+    const u32 inPage = (b << mBLOCK_SHIFT) & 0xFF;
+    // A board that drives the bus overrides the module's value; a device page decodes.
+    if (page.readKind == mPAGE_OPEN)
+        readBlocks[b] = readOpen;
+    else if (page.readKind == mPAGE_MEMORY)
+        readBlocks[b] = page.read + inPage;
+    if (page.dmaReadKind == mPAGE_OPEN)
+        dmaBlocks[b] = readOpen;
+    else if (page.dmaReadKind == mPAGE_MEMORY)
+        dmaBlocks[b] = page.dmaRead + inPage;
+    // A write reaches the module and the board alike: a block only when the board ignores it.
+    if (page.writeKind == mPAGE_OPEN)
+        writeBlocks[b] = xboardWrite != nullptr ? xboardWrite + inWindow : ignoredWrites;
 }
 
 void Bus::catchUpChips() {

@@ -9,7 +9,8 @@
 // Most accesses reach plain memory: console RAM, a board's ROM or RAM. For those the bus keeps
 // a table of 64-byte blocks pointing straight at the memory, built from the console's map, the
 // expansion module's windows and the board's page table; an access to any other block (chip
-// registers, devices, undriven addresses, 2600-compatible mode, a mapped BIOS) takes the full
+// registers, devices, undriven addresses, 2600-compatible mode, a mapped BIOS, the expansion
+// module's RAM window where a board's memory would hear the same write) takes the full
 // decoding below. The table is rebuilt whenever something it was built from changes.
 #pragma once
 
@@ -140,9 +141,11 @@ private:
     u8 readDecoded(bool isDma, u16 address);
     void writeDecoded(u16 address, u8 value);
     void refreshBlocks(u32 first, u32 last);
+    /// Sets block `b` of the expansion module's RAM window while reads or writes reach it.
+    void mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite);
     void refreshBoardPages();
     u8* consoleMemory(u32 base, bool* device);
-    u8 xboardKey() const { return static_cast<u8>(xboard->isPresent() | xboard->isActive() << 1); }
+    u8 xboardKey() const { return xboard->getWindowKey(); }
 
     static constexpr u32 mBLOCK_SHIFT = 6;
     static_assert(mBLOCK_SIZE == 1u << mBLOCK_SHIFT);

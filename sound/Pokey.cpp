@@ -32,6 +32,37 @@ struct NoiseBits {
 
 const NoiseBits mNOISE_BITS;
 
+/// A shift register's step is linear over GF(2), so any number of steps below 2^bits is a
+/// product of the step's powers of two: `jump[k]` holds the columns of the step taken 2^k
+/// times (column j is the state reached from the state with only bit j set).
+template <int Bits, int Tap> struct PolyJump {
+    u32 jump[Bits][Bits] = {};
+    constexpr PolyJump() {
+        for (int j = 0; j < Bits; ++j) jump[0][j] = shiftOnce(u32{1} << j);
+        for (int k = 1; k < Bits; ++k)
+            for (int j = 0; j < Bits; ++j) jump[k][j] = apply(jump[k - 1], jump[k - 1][j]);
+    }
+    static constexpr u32 shiftOnce(u32 r) { return (r | (((r >> Tap) ^ r) & 1) << Bits) >> 1; }
+    static constexpr u32 apply(const u32 (&columns)[Bits], u32 r) {
+        u32 out = 0;
+        for (int j = 0; j < Bits; ++j)
+            if ((r >> j) & 1) out ^= columns[j];
+        return out;
+    }
+    /// The state `steps` steps after `r`; `steps` must be below 2^Bits.
+    constexpr u32 advance(u32 r, u32 steps) const {
+        for (int k = 0; steps != 0; ++k, steps >>= 1)
+            if (steps & 1) r = apply(jump[k], r);
+        return r;
+    }
+};
+
+constexpr PolyJump<17, 12> mPOLY17_JUMP;
+constexpr PolyJump<9, 4> mPOLY9_JUMP;
+static_assert(mPOLY17_JUMP.advance(Pokey::mPOLY17_SEED, Pokey::mPOLY17_PERIOD) ==
+              Pokey::mPOLY17_SEED);
+static_assert(mPOLY9_JUMP.advance(Pokey::mPOLY9_SEED, Pokey::mPOLY9_PERIOD) == Pokey::mPOLY9_SEED);
+
 constexpr u32 poly5Ones() {
     u32 n = 0;
     for (u8 b : mPOLY5.out) n += b;
@@ -100,12 +131,12 @@ void Pokey::catchUpRandom() const {
         randomPoly17 = mPOLY17_SEED;
         randomPoly9 = mPOLY9_SEED;
     } else if (audctl & 0x80) {
-        const u64 steps = randomTicksDue % mPOLY9_PERIOD;
-        for (u64 t = 0; t < steps; ++t) randomPoly9 = shift(randomPoly9, 9, 4);
+        randomPoly9 =
+            mPOLY9_JUMP.advance(randomPoly9, static_cast<u32>(randomTicksDue % mPOLY9_PERIOD));
         random = static_cast<u8>(randomPoly9 >> 1);
     } else {
-        const u64 steps = randomTicksDue % mPOLY17_PERIOD;
-        for (u64 t = 0; t < steps; ++t) randomPoly17 = shift(randomPoly17, 17, 12);
+        randomPoly17 =
+            mPOLY17_JUMP.advance(randomPoly17, static_cast<u32>(randomTicksDue % mPOLY17_PERIOD));
         random = static_cast<u8>(randomPoly17 >> 9);
     }
     randomTicksDue = 0;

@@ -83,7 +83,8 @@ private:
 
     /// Runs the RANDOM generator's outstanding ticks; it is brought up to date only when
     /// read, saved or reconfigured, so idle emulation costs nothing. The owed ticks are
-    /// taken modulo the generator's period, so a catch-up costs at most one period.
+    /// taken modulo the generator's period and run as one jump of at most 17 doublings, so a
+    /// catch-up costs the same however long the chip went unread.
     void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);

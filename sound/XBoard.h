@@ -51,6 +51,19 @@ public:
     bool loadState(std::FILE* file);
 
     u8 getControl() const { return control; }
+    /// The RAM bank the window at 0x4000-0x7FFF shows to reads (the module answering, the
+    /// window on), or null while reads there do not reach the module's RAM.
+    const u8* getReadWindow() const {
+        return isActive() && ramEnabled ? ram.get() + bankOffset : nullptr;
+    }
+    /// The RAM bank that writes to the window store into, or null while they reach nothing.
+    u8* getWriteWindow() const { return present && ramEnabled ? ram.get() + bankOffset : nullptr; }
+    /// Changes whenever what the module shows at its windows changes: plugged in, answering,
+    /// the RAM window switched and its bank.
+    u8 getWindowKey() const {
+        return static_cast<u8>(present | isActive() << 1 | ramEnabled << 2 |
+                               (bankOffset >> 14) << 3); // 16 KB banks
+    }
 
 private:
     u8 readWindow(u16 address, u8 value);

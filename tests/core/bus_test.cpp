@@ -103,4 +103,60 @@ TEST_F(BusTest, CartridgeAttachRules) {
     EXPECT_TRUE(f.bytes().empty()); // not even the tag
 }
 
+// The expansion module's RAM window lies over the board's $4000-$7FFF. Where the board drives
+// memory, Maria and the processor read it straight from the block table whether the module is
+// plugged in or not; the window's own bank is a block where the board leaves the bus open,
+// and a write that both would hear still reaches both.
+TEST(BusXboard, WindowAndBoardMemoryShareTheBlockTable) {
+    class HalfBoard : public RamBoard {
+    public:
+        HalfBoard() {
+            writable = true;
+            mapReadKind(0, 0x4000, mPAGE_OPEN);
+            mapWriteKind(0, 0x4000, mPAGE_OPEN);
+            mapRead(0x4000, 0x2000, memory);
+            mapWrite(0x4000, 0x2000, memory);
+            mapReadKind(0x6000, 0x2000, mPAGE_OPEN);
+            mapWriteKind(0x6000, 0x2000, mPAGE_OPEN);
+            mapRead(0x8000, 0x8000, memory + 0x4000);
+        }
+        u8 read(bool isDma, u16 address, u8 busValue) override {
+            if (address >= 0x6000 && address < 0x8000) return busValue;
+            return RamBoard::read(isDma, address, busValue);
+        }
+        void write(u16 address, u8 value) override {
+            if (address < 0x6000) RamBoard::write(address, value);
+        }
+    };
+    Console console;
+    ASSERT_TRUE(console.getXBoard().setPresent(true));
+    auto owned = std::make_unique<HalfBoard>();
+    HalfBoard* board = owned.get();
+    board->setVector(0xFFFC, 0x8000);
+    ASSERT_TRUE(console.insertBoard(std::move(owned), true));
+    console.reset();
+    Bus& bus = console.getBus();
+    board->poke(0x4123, {0x5A});
+    EXPECT_EQ(bus.dmaBlock(0x4123), board->memory + 0x100);
+    EXPECT_EQ(bus.readBlock(0x4123), board->memory + 0x100);
+    EXPECT_EQ(bus.read(true, 0x4123), 0x5A);
+
+    bus.write(0x0470, 0x0B); // RAM window on, bank 3
+    bus.write(0x6010, 0x33);
+    bus.write(0x4010, 0x44);
+    ASSERT_NE(bus.readBlock(0x6010), nullptr);
+    EXPECT_EQ(bus.read(false, 0x6010), 0x33);
+    EXPECT_EQ(bus.read(true, 0x6010), 0x33);
+    EXPECT_EQ(bus.read(true, 0x4010), 0x44); // the board's memory wins
+    EXPECT_EQ(board->memory[0x10], 0x44);
+
+    bus.write(0x0470, 0x0C); // bank 4: the first bank's bytes are gone from the window
+    EXPECT_NE(bus.read(false, 0x6010), 0x33);
+    bus.write(0x0470, 0x0B);
+    EXPECT_EQ(bus.read(false, 0x6010), 0x33);
+    bus.write(0x0470, 0x00); // window off: open bus again
+    EXPECT_EQ(bus.readBlock(0x6010), nullptr);
+    EXPECT_EQ(bus.dmaBlock(0x4123), board->memory + 0x100);
+}
+
 } // namespace

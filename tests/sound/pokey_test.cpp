@@ -335,6 +335,63 @@ TEST(Pokey, RandomAfterWholePeriodsMatchesTheShortRun) {
     }
 }
 
+// The catch-up jumps over the owed ticks in one go; RANDOM must read as if the generator had
+// been stepped tick by tick, across writes that switch its width or hold and release it.
+TEST(Pokey, RandomCatchUpMatchesSteppingTickByTick) {
+    struct Reference {
+        u32 poly17 = Pokey::mPOLY17_SEED, poly9 = Pokey::mPOLY9_SEED;
+        u8 audctl = 0, skctl = 0, random = 0xFF;
+        static u32 step(u32 r, int bits, int tap) {
+            return (r | (((r >> tap) ^ r) & 1) << bits) >> 1;
+        }
+        void tick() {
+            if ((skctl & 3) != 3) {
+                poly17 = Pokey::mPOLY17_SEED;
+                poly9 = Pokey::mPOLY9_SEED;
+                random = 0xFF;
+            } else if (audctl & 0x80) {
+                poly9 = step(poly9, 9, 4);
+                random = static_cast<u8>(poly9 >> 1);
+            } else {
+                poly17 = step(poly17, 17, 12);
+                random = static_cast<u8>(poly17 >> 9);
+            }
+        }
+        void write(u8 reg, u8 value) {
+            if (reg == 0x08) audctl = value;
+            if (reg != 0x0F) return;
+            skctl = value;
+            if ((value & 3) == 0) {
+                poly17 = Pokey::mPOLY17_SEED;
+                poly9 = Pokey::mPOLY9_SEED;
+                random = 0xFF;
+            }
+        }
+    };
+    struct Step {
+        u32 ticks;
+        u8 reg, value; ///< a write after the ticks (register 0x0A: a read only)
+    };
+    const Step steps[] = {
+        {10, 0x0F, 0x03},    {1, 0x0A, 0},      {300000, 0x08, 0x80}, {777, 0x0A, 0},
+        {1000, 0x08, 0x00},  {131071, 0x0A, 0}, {131070, 0x00, 0x44}, {5, 0x0A, 0},
+        {99999, 0x0F, 0x01}, {12, 0x0F, 0x03},  {40000, 0x08, 0x80},  {511, 0x0A, 0},
+        {65536, 0x0F, 0x00}, {3, 0x0F, 0x03},   {2, 0x0A, 0},         {123456, 0x08, 0x00},
+    };
+    Pokey pokey;
+    Reference ref;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.ticks);
+        pokey.clock(4 * s.ticks);
+        for (u32 t = 0; t < s.ticks; ++t) ref.tick();
+        if (s.reg != 0x0A) {
+            pokey.writeRegister(s.reg, s.value);
+            ref.write(s.reg, s.value);
+        }
+        EXPECT_EQ(pokey.readRegister(0x0A, 0), ref.random);
+    }
+}
+
 // Loaded values that no running chip can hold are refused, the chip left as it was.
 TEST(Pokey, StateWithImpossibleValuesIsRefused) {
     struct Case {
