@@ -1,5 +1,7 @@
 #include "host/PortChoice.h"
 
+#include "cart/A78Header.h"
+#include "core/Console.h"
 #include "ini/ProfileFile.h"
 
 namespace {
@@ -42,4 +44,17 @@ PortDevice_e startingPortDevice(std::optional<PortDevice_e> remembered,
             return *named;
     }
     return PortDevice_e::Joystick;
+}
+
+void applyStartingPortDevices(Console& console, const ProfileFile* settings,
+                              std::string_view path) {
+    const std::string key = path.empty() ? std::string() : cartridgeKey(path);
+    const A78Header_s* header = console.getImageHeader();
+    for (u32 port = 0; port < 2; ++port) {
+        const std::optional<PortDevice_e> remembered =
+            settings ? rememberedPortDevice(*settings, key, port) : std::nullopt;
+        const std::optional<u8> code =
+            header ? std::optional<u8>(header->controller[port]) : std::nullopt;
+        console.setPortDevice(port, startingPortDevice(remembered, code));
+    }
 }
