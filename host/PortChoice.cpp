@@ -39,7 +39,9 @@ void rememberPortDevices(ProfileFile& settings, std::string_view cartridge, Port
 PortDevice_e startingPortDevice(std::optional<PortDevice_e> remembered,
                                 std::optional<u8> headerCode) {
     if (remembered) return *remembered;
-    if (headerCode) {
+    // Code 0 is also what a header that never filled in the byte holds (the built-in demo's,
+    // older dumps'): it leaves the joystick plugged in, and "Nothing" is the user's choice.
+    if (headerCode && *headerCode != 0) {
         if (const std::optional<PortDevice_e> named = portDeviceForHeader(*headerCode))
             return *named;
     }

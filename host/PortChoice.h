@@ -26,7 +26,8 @@ void rememberPortDevices(ProfileFile& settings, std::string_view cartridge, Port
                          PortDevice_e right);
 
 /// The device a jack starts with: the remembered choice, else the header's, else the
-/// joystick.
+/// joystick. A header's 0 (none, and the value of a byte never filled in) counts as no device
+/// named.
 PortDevice_e startingPortDevice(std::optional<PortDevice_e> remembered,
                                 std::optional<u8> headerCode);
 

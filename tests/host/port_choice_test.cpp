@@ -25,6 +25,8 @@ TEST(PortChoice, RememberedChoiceThenHeaderThenJoystick) {
     EXPECT_EQ(startingPortDevice(PortDevice_e::Snes, u8{3}), PortDevice_e::Snes);
     EXPECT_EQ(startingPortDevice(std::nullopt, u8{3}), PortDevice_e::Paddles);
     EXPECT_EQ(startingPortDevice(std::nullopt, u8{200}), PortDevice_e::Joystick);
+    EXPECT_EQ(startingPortDevice(std::nullopt, u8{0}), PortDevice_e::Joystick); // never filled in
+    EXPECT_EQ(startingPortDevice(PortDevice_e::None, u8{1}), PortDevice_e::None);
     EXPECT_EQ(startingPortDevice(std::nullopt, std::nullopt), PortDevice_e::Joystick);
 
     rememberPortDevices(settings, cartridgeKey("C:\\roms\\Key[1]=x.a78"), PortDevice_e::Keypad,
