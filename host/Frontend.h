@@ -114,6 +114,7 @@ public:
     bool audioWasPaused = false;
     bool modalLoop = false; ///< a menu (or a move or size loop) holds the game
     u32 framesRun = 0;
+    bool saveKeyFailureTold = false;
 
 private:
     bool fail(int message, bool owned);
@@ -122,6 +123,9 @@ private:
     void writeSettings();
     void pollInputs();
     void runDueFrame();
+    /// Writes the SaveKey's file when a write cycle has ended (`atExit`: whatever it holds);
+    /// a failure is told once until a write succeeds again.
+    void flushSaveKey(bool atExit);
     void present();
     void noteNextDue();
 
