@@ -327,6 +327,8 @@ void Frontend::runDueFrame() {
     if (!console->isLoaded() || (paused && !stepRequest)) return;
     console->setInputs(switchWord, playerWords[0], playerWords[1]);
     console->setPenTargets(penX, penY, penX, penY);
+    for (u32 port = 0; port < 2; ++port)
+        console->setPortInput(port, portHost.inputFor(console->getPortDevice(port)));
     console->runFrame();
     ++framesRun;
     flushSaveKey(false);
@@ -394,6 +396,7 @@ void Frontend::onKey(unsigned virtualKey, unsigned char scan, bool down, bool el
     if (!loopRunning || !inputLibrary) return;
     if (down && (modalLoop || elsewhere)) return; // the menu's or the dialog's key
     inputLibrary->keyEvent(virtualKey, scan, down ? 1 : 0);
+    portHost.onKey(virtualKey, down);
     if (trace)
         std::fprintf(trace, "K %lld %u %d\n", static_cast<long long>(traceNow()), virtualKey,
                      down ? 1 : 0);
@@ -408,9 +411,11 @@ void Frontend::onMouseMove(int x, int y) {
         mouseToDisplay(x, y, width, height, renderer->getAspect(), renderer->getRegion());
     penX = point.x;
     penY = point.y;
+    portHost.onMouse(x, width);
 }
 
 void Frontend::onLeftButton(bool down, int x, int y) {
+    portHost.onButton(down);
     if (down) {
         playerWords[0] |= mTRIGGER;
         playerWords[1] |= mTRIGGER;

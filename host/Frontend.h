@@ -7,6 +7,7 @@
 #include "common/Types.h"
 #include "core/Console.h"
 #include "host/FramePacer.h"
+#include "host/HostPortInput.h"
 #include "host/MenuCommands.h"
 #include "host/Settings.h"
 #include "host/SoundSession.h"
@@ -93,6 +94,7 @@ public:
     std::unique_ptr<WindowFrame> geometry;
     SoundSession sound;
     WakeTimer wakeTimer;
+    HostPortInput portHost; ///< the mouse and number pad as paddles and keypad
 
     EarlySettings_s early;
     bool loopRunning = false;
