@@ -1,5 +1,6 @@
 #include "host/Frontend.h"
 
+#include "host/CartLoader.h"
 #include "host/CommandDialogs.h"
 #include "host/HostPlatform.h"
 #include "host/InputActions.h"
@@ -61,6 +62,19 @@ void Frontend::reportWriteBack(bool owned) {
     }
 }
 
+void Frontend::flushSaveKey(bool atExit) {
+    SaveKeyMemory& memory = console->getControllerPorts().getSaveKey();
+    // At exit whatever the last write cycle left is written too.
+    if (atExit ? memory.flush() : console->getControllerPorts().flushSaveKey()) {
+        saveKeyFailureTold = false;
+        return;
+    }
+    // Told once until a write succeeds again; the memory stays marked for the next try.
+    if (saveKeyFailureTold) return;
+    saveKeyFailureTold = true;
+    platform.showMessageDetail(mMSG_SAVE_STORAGE, memory.getPath(), !atExit);
+}
+
 bool Frontend::fail(int message, bool owned) {
     platform.showMessage(message, owned);
     return false;
@@ -77,6 +91,10 @@ bool Frontend::startup(const std::string& commandLine) {
     if (!platform.registerWindowClass()) return fail(mMSG_WINDOW_CLASS, false);
 
     settings->readEarly(early);
+    // The SaveKey's memory is the user's, shared by every game: it is read once here and
+    // written back after the frames that finish a write cycle and at exit.
+    if (const std::string file = saveKeyFile(); !file.empty())
+        console->getControllerPorts().getSaveKey().open(file);
     int screenWidth = 0, screenHeight = 0;
     platform.largestScreen(screenWidth, screenHeight);
     limitClientSize(early, screenWidth, screenHeight);
@@ -309,8 +327,11 @@ void Frontend::runDueFrame() {
     if (!console->isLoaded() || (paused && !stepRequest)) return;
     console->setInputs(switchWord, playerWords[0], playerWords[1]);
     console->setPenTargets(penX, penY, penX, penY);
+    for (u32 port = 0; port < 2; ++port)
+        console->setPortInput(port, portHost.inputFor(console->getPortDevice(port)));
     console->runFrame();
     ++framesRun;
+    flushSaveKey(false);
     playSeconds += 1.0 / frameRate;
     if (autosaveEnabled) {
         autosaveCountdown -= 1.0 / frameRate;
@@ -358,7 +379,10 @@ int Frontend::shutdown(bool afterLoop) {
     renderer.reset();
     if (inputLibrary) inputLibrary->close();
     inputLibrary.reset();
-    if (console) console->closeCart();
+    if (console) {
+        console->closeCart();
+        flushSaveKey(true);
+    }
     reportWriteBack(false); // the window is gone by now
     console.reset();
     frameBufferView = nullptr;
@@ -372,6 +396,7 @@ void Frontend::onKey(unsigned virtualKey, unsigned char scan, bool down, bool el
     if (!loopRunning || !inputLibrary) return;
     if (down && (modalLoop || elsewhere)) return; // the menu's or the dialog's key
     inputLibrary->keyEvent(virtualKey, scan, down ? 1 : 0);
+    portHost.onKey(virtualKey, down);
     if (trace)
         std::fprintf(trace, "K %lld %u %d\n", static_cast<long long>(traceNow()), virtualKey,
                      down ? 1 : 0);
@@ -386,9 +411,11 @@ void Frontend::onMouseMove(int x, int y) {
         mouseToDisplay(x, y, width, height, renderer->getAspect(), renderer->getRegion());
     penX = point.x;
     penY = point.y;
+    portHost.onMouse(x, width);
 }
 
 void Frontend::onLeftButton(bool down, int x, int y) {
+    portHost.onButton(down);
     if (down) {
         playerWords[0] |= mTRIGGER;
         playerWords[1] |= mTRIGGER;

@@ -7,6 +7,7 @@
 #include "common/Types.h"
 #include "core/Console.h"
 #include "host/FramePacer.h"
+#include "host/HostPortInput.h"
 #include "host/MenuCommands.h"
 #include "host/Settings.h"
 #include "host/SoundSession.h"
@@ -93,6 +94,7 @@ public:
     std::unique_ptr<WindowFrame> geometry;
     SoundSession sound;
     WakeTimer wakeTimer;
+    HostPortInput portHost; ///< the mouse and number pad as paddles and keypad
 
     EarlySettings_s early;
     bool loopRunning = false;
@@ -114,6 +116,7 @@ public:
     bool audioWasPaused = false;
     bool modalLoop = false; ///< a menu (or a move or size loop) holds the game
     u32 framesRun = 0;
+    bool saveKeyFailureTold = false;
 
 private:
     bool fail(int message, bool owned);
@@ -122,6 +125,9 @@ private:
     void writeSettings();
     void pollInputs();
     void runDueFrame();
+    /// Writes the SaveKey's file when a write cycle has ended (`atExit`: whatever it holds);
+    /// a failure is told once until a write succeeds again.
+    void flushSaveKey(bool atExit);
     void present();
     void noteNextDue();
 

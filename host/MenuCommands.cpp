@@ -4,7 +4,9 @@
 #include "host/Frontend.h"
 #include "host/HostPlatform.h"
 #include "host/Messages.h"
+#include "host/PortChoice.h"
 #include "hostmix/hostmix.h"
+#include "ini/ProfileFile.h"
 #include "media/StateFile.h"
 
 #include <cmath>
@@ -52,6 +54,14 @@ std::string playtimeText(double seconds) {
 
 std::string findManual(const std::string& programFolder) {
     return programDataFile(programFolder, "manual/index.html");
+}
+
+bool portCommand(int id, u32& port, PortDevice_e& device) {
+    if (id < mCMD_PORT_LEFT_0 || id >= mCMD_PORT_END) return false;
+    const u32 index = static_cast<u32>(id - mCMD_PORT_LEFT_0);
+    port = index / mPORT_DEVICE_COUNT;
+    device = static_cast<PortDevice_e>(index % mPORT_DEVICE_COUNT);
+    return true;
 }
 
 MenuCommands::MenuCommands(Frontend& owner) : frontend(owner) {
@@ -106,6 +116,7 @@ bool MenuCommands::openTarget(const std::string& path, bool report) {
         frontend.paused = false;
         failure = loadCartridgeFile(*frontend.console, path, lastFolder);
         if (!failure) {
+            startPortDevices(path);
             currentFile = path;
             addRecent(path);
         }
@@ -135,13 +146,37 @@ bool MenuCommands::openDemo() {
         Lock lock(frontend.emulationMutex);
         frontend.paused = false;
         loaded = loadDemoCartridge(*frontend.console);
-        if (loaded) currentFile.clear();
+        if (loaded) {
+            startPortDevices("");
+            currentFile.clear();
+        }
     }
     frontend.reportWriteBack(); // the cartridge it replaced
     if (!loaded) return false;
     if (!frontend.sound.start(*frontend.console, frontend.platform.mainWindow()))
         frontend.platform.showMessage(mMSG_SOUND_INIT, true);
     return true;
+}
+
+void MenuCommands::startPortDevices(const std::string& path) {
+    ProfileFile remembered;
+    const bool read = !path.empty() && frontend.settings &&
+                      remembered.load(frontend.settings->getIniPath()) == ProfileFile::Load::mOK;
+    applyStartingPortDevices(*frontend.console, read ? &remembered : nullptr, path);
+}
+
+void MenuCommands::choosePortDevice(u32 port, PortDevice_e device) {
+    Lock lock(frontend.emulationMutex);
+    Console& console = *frontend.console;
+    console.setPortDevice(port, device);
+    // The demo has no file to remember a choice by.
+    if (currentFile.empty() || !frontend.settings) return;
+    const std::string& iniPath = frontend.settings->getIniPath();
+    ProfileFile file;
+    if (file.load(iniPath) == ProfileFile::Load::mUNREADABLE) return;
+    rememberPortDevices(file, cartridgeKey(currentFile), console.getPortDevice(0),
+                        console.getPortDevice(1));
+    file.save(iniPath); // a settings file that cannot be written keeps the choice for the run
 }
 
 bool MenuCommands::loadBiosFile(const std::string& path) {
@@ -238,6 +273,13 @@ bool MenuCommands::onCommand(int id) {
     Console& console = *frontend.console;
     WindowFrame& geometry = *frontend.geometry;
     const bool running = console.isLoaded();
+    u32 port = 0;
+    PortDevice_e device{};
+    if (portCommand(id, port, device)) {
+        if (running) choosePortDevice(port, device);
+        frontend.platform.refreshMenus();
+        return true;
+    }
     switch (id) {
     case mCMD_LEAVE_FULL_SCREEN:
         if (geometry.isFullScreen()) geometry.leaveFullScreen();
@@ -473,6 +515,7 @@ bool MenuCommands::isEnabled(int id) const {
                !isChecked(mCMD_SIZE_LARGE) && !frontend.geometry->isFullScreen() &&
                !frontend.geometry->isMaximized();
     default:
+        if (id >= mCMD_PORT_LEFT_0 && id < mCMD_PORT_END) return running;
         if (id >= mCMD_RECENT_0 && id <= mCMD_RECENT_9)
             return historyNonEmpty && !recent[id - mCMD_RECENT_0].empty();
         return true;
@@ -508,6 +551,10 @@ bool MenuCommands::isChecked(int id) const {
     case mCMD_COARSE_RENDER: return control & mCTL_COARSE_RENDER;
     case mCMD_TRIPLE_BANDWIDTH: return control & mCTL_TRIPLE_BANDWIDTH;
     case mCMD_BIOS: return biosPresent;
-    default: return false;
+    default: {
+        u32 port = 0;
+        PortDevice_e device{};
+        return portCommand(id, port, device) && frontend.console->getPortDevice(port) == device;
+    }
     }
 }

@@ -2,6 +2,8 @@
 // on the console, the loaders, the display, the window geometry and the sound output.
 #pragma once
 
+#include "common/Types.h"
+#include "core/PortDevice.h"
 #include "host/CommandDialogs.h"
 
 #include <string>
@@ -67,7 +69,14 @@ enum Command_e : int {
     mCMD_RECENT_9 = 40048,
     mCMD_CLEAR_HISTORY = 40049,
     mCMD_FRAME_STEP = 40050,
+    mCMD_PORT_LEFT_0 = 40051,  ///< the left jack's devices, in the device table's order
+    mCMD_PORT_RIGHT_0 = 40065, ///< the right jack's devices
+    mCMD_PORT_END = 40079,
 };
+
+/// The jack (0 left, 1 right) and the device of an Options > Controllers command; false for
+/// any other command.
+bool portCommand(int id, u32& port, PortDevice_e& device);
 
 class MenuCommands {
 public:
@@ -126,6 +135,10 @@ private:
     void togglePause();
     void setRegion(bool pal);
     void replaceControlBits(unsigned clear, unsigned set);
+    /// Plugs a device into a jack and remembers both jacks' devices for the cartridge.
+    void choosePortDevice(u32 port, PortDevice_e device);
+    /// Each jack's starting device after a load (`path` empty: the demo).
+    void startPortDevices(const std::string& path);
 
     Frontend& frontend;
     bool soundWasPaused = false;

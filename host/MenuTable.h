@@ -6,7 +6,7 @@
 
 struct MenuItem_s {
     const char* popup; ///< "Game", "Options/Window Size", ...; null for a hidden accelerator
-    const char* text;  ///< null for a separator
+    const char* text;  ///< null for a separator; "" for a jack's device (see menuItemText)
     const char* keys;  ///< the accelerator in portable text ("Ctrl+O"), or null
     int command;
     bool checkable;
@@ -14,6 +14,14 @@ struct MenuItem_s {
 
 /// The recent entries' popup: enabled only while the history has entries.
 inline constexpr const char* mRECENT_POPUP = "&Game/&Recent";
+
+/// The text an item shows: a jack's devices are named by the device table.
+inline const char* menuItemText(const MenuItem_s& item) {
+    u32 port = 0;
+    PortDevice_e device{};
+    if (portCommand(item.command, port, device)) return portDeviceInfo(device).label;
+    return item.text;
+}
 
 inline constexpr MenuItem_s mMENU_ITEMS[] = {
     {"&Game", "&Open...", "Ctrl+O", mCMD_OPEN, false},
@@ -44,6 +52,35 @@ inline constexpr MenuItem_s mMENU_ITEMS[] = {
     {"&Options/&Left Difficulty", "&Advanced (Right)", nullptr, mCMD_LEFT_ADVANCED, true},
     {"&Options/&Right Difficulty", "&Beginner (Left)", nullptr, mCMD_RIGHT_BEGINNER, true},
     {"&Options/&Right Difficulty", "&Advanced (Right)", nullptr, mCMD_RIGHT_ADVANCED, true},
+    {"&Options", nullptr, nullptr, 0, false},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 0, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 1, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 2, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 3, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 4, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 5, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 6, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 7, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 8, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 9, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 10, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 11, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 12, true},
+    {"&Options/C&ontrollers/&Left Jack", "", nullptr, mCMD_PORT_LEFT_0 + 13, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 0, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 1, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 2, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 3, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 4, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 5, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 6, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 7, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 8, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 9, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 10, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 11, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 12, true},
+    {"&Options/C&ontrollers/&Right Jack", "", nullptr, mCMD_PORT_RIGHT_0 + 13, true},
     {"&Options", nullptr, nullptr, 0, false},
     {"&Options/&Window Size", "&Small (320x240)", nullptr, mCMD_SIZE_SMALL, true},
     {"&Options/&Window Size", "&Default (640x480)", "F3", mCMD_SIZE_DEFAULT, true},

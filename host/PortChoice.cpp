@@ -1,5 +1,7 @@
 #include "host/PortChoice.h"
 
+#include "cart/A78Header.h"
+#include "core/Console.h"
 #include "ini/ProfileFile.h"
 
 namespace {
@@ -37,9 +39,24 @@ void rememberPortDevices(ProfileFile& settings, std::string_view cartridge, Port
 PortDevice_e startingPortDevice(std::optional<PortDevice_e> remembered,
                                 std::optional<u8> headerCode) {
     if (remembered) return *remembered;
-    if (headerCode) {
+    // Code 0 is also what a header that never filled in the byte holds (the built-in demo's,
+    // older dumps'): it leaves the joystick plugged in, and "Nothing" is the user's choice.
+    if (headerCode && *headerCode != 0) {
         if (const std::optional<PortDevice_e> named = portDeviceForHeader(*headerCode))
             return *named;
     }
     return PortDevice_e::Joystick;
+}
+
+void applyStartingPortDevices(Console& console, const ProfileFile* settings,
+                              std::string_view path) {
+    const std::string key = path.empty() ? std::string() : cartridgeKey(path);
+    const A78Header_s* header = console.getImageHeader();
+    for (u32 port = 0; port < 2; ++port) {
+        const std::optional<PortDevice_e> remembered =
+            settings ? rememberedPortDevice(*settings, key, port) : std::nullopt;
+        const std::optional<u8> code =
+            header ? std::optional<u8>(header->controller[port]) : std::nullopt;
+        console.setPortDevice(port, startingPortDevice(remembered, code));
+    }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class Console;
 class ProfileFile;
 
 /// The settings key of a cartridge: its file name without the folder, in lower case, with
@@ -25,6 +26,13 @@ void rememberPortDevices(ProfileFile& settings, std::string_view cartridge, Port
                          PortDevice_e right);
 
 /// The device a jack starts with: the remembered choice, else the header's, else the
-/// joystick.
+/// joystick. A header's 0 (none, and the value of a byte never filled in) counts as no device
+/// named.
 PortDevice_e startingPortDevice(std::optional<PortDevice_e> remembered,
                                 std::optional<u8> headerCode);
+
+/// After an image was loaded into `console` from `path` (empty for the built-in demo): sets
+/// each jack to its starting device, the choice remembered in `settings` (none without
+/// settings), else the device the image's header names, else the joystick. A front end's own
+/// overrides (quillrun's --port1 and --port2) are applied afterwards.
+void applyStartingPortDevices(Console& console, const ProfileFile* settings, std::string_view path);

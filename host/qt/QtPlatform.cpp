@@ -113,7 +113,7 @@ bool QtPlatform::createMainWindow(int clientWidth, int clientHeight) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        QAction* action = menu->addAction(QString::fromUtf8(menuItemText(item)));
         if (item.keys) {
             const QList<QKeySequence> sequences = acceleratorKeys(item.keys);
             const QKeySequence& keys = sequences.front();

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 constexpr s64 mFRAME_NS = 1000000000 / 60;
@@ -411,3 +415,38 @@ TEST_F(FrontendTest, ABoardsSoundCommandPlaysItsSongThroughTheSoundOutput) {
 }
 
 } // namespace
+
+// The SaveKey's file in the user's data folder is read at start-up, written after the frame
+// that changed it, and a file that cannot be written is reported once, not every frame.
+TEST_F(FrontendTest, TheSaveKeyFileIsReadAtStartAndWrittenAfterFrames) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_DATA_HOME", temp.path.c_str(), 1);
+    std::filesystem::create_directories(temp.path / "quillmark");
+    temp.write("quillmark/savekey.eep", "\x42");
+    ASSERT_TRUE(frontend.startup(""));
+    SaveKeyMemory& memory = frontend.console->getControllerPorts().getSaveKey();
+    EXPECT_EQ(memory.getPath(), temp.file("quillmark/savekey.eep"));
+    EXPECT_EQ(memory.read(0), 0x42);
+
+    memory.write(1, 0x17);
+    pass();
+    EXPECT_FALSE(memory.isDirty());
+    EXPECT_EQ(temp.read("quillmark/savekey.eep").substr(0, 2), "\x42\x17");
+
+    std::filesystem::create_directories(temp.path / "quillmark/savekey.eep.part");
+    platform.log.clear();
+    memory.write(2, 0x99);
+    pass();
+    pass();
+    const std::string told = "message 20 owned: " + temp.file("quillmark/savekey.eep");
+    EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(), told), 1);
+    EXPECT_TRUE(memory.isDirty());
+    std::filesystem::remove(temp.path / "quillmark/savekey.eep.part");
+    frontend.shutdown();
+    EXPECT_EQ(temp.read("quillmark/savekey.eep").substr(0, 3), "\x42\x17\x99");
+    if (saved)
+        setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}

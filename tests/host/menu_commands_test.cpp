@@ -108,7 +108,7 @@ TEST(MenuTable, EveryCommandHasOneEntryAndTheMenusTheirOrder) {
         if (item.popup && (popups.empty() || popups.back() != item.popup))
             popups.push_back(item.popup);
     }
-    for (int id = 40001; id <= 40050; ++id)
+    for (int id = 40001; id < mCMD_PORT_END; ++id)
         if (id != 40038) {
             EXPECT_TRUE(seen.count(id)) << "command " << id << " has no entry";
         }
@@ -119,6 +119,8 @@ TEST(MenuTable, EveryCommandHasOneEntryAndTheMenusTheirOrder) {
         "&Options",
         "&Options/&Left Difficulty",
         "&Options/&Right Difficulty",
+        "&Options/C&ontrollers/&Left Jack",
+        "&Options/C&ontrollers/&Right Jack",
         "&Options/&Window Size",
         "&Options",
         "&Options/&Aspect Ratio",
@@ -217,6 +219,52 @@ TEST_F(MenuCommandsTest, ClearHistoryAsksFirstUnlessTurnedOff) {
     commands->onCommand(mCMD_CLEAR_HISTORY);
     EXPECT_EQ(platform.indexOf("ask"), -1);
     EXPECT_FALSE(commands->historyNonEmpty);
+}
+
+// Options > Controllers: one radio item per device and jack, named by the device table; a
+// choice plugs the device in and is remembered for the cartridge, and the next load of that
+// cartridge (and only that one) starts with it.
+TEST_F(MenuCommandsTest, ControllersMenuPlugsInAndRemembersPerCartridge) {
+    int items = 0;
+    for (const MenuItem_s& item : mMENU_ITEMS) {
+        u32 port = 0;
+        PortDevice_e device{};
+        if (!portCommand(item.command, port, device)) continue;
+        ++items;
+        EXPECT_TRUE(item.checkable);
+        EXPECT_STREQ(menuItemText(item), portDeviceInfo(device).label);
+    }
+    EXPECT_EQ(items, 2 * int(mPORT_DEVICE_COUNT));
+
+    start();
+    temp.write("Paddle Game.a78", image);
+    temp.write("other.a78", image);
+    const int leftPaddles = mCMD_PORT_LEFT_0 + int(PortDevice_e::Paddles);
+    const int rightSaveKey = mCMD_PORT_RIGHT_0 + int(PortDevice_e::SaveKey);
+    EXPECT_TRUE(commands->isChecked(mCMD_PORT_LEFT_0)); // the demo: joysticks
+    EXPECT_TRUE(commands->isChecked(mCMD_PORT_RIGHT_0));
+
+    ASSERT_TRUE(commands->openTarget(temp.file("Paddle Game.a78")));
+    EXPECT_TRUE(commands->isEnabled(leftPaddles));
+    EXPECT_TRUE(commands->onCommand(leftPaddles));
+    EXPECT_TRUE(commands->onCommand(rightSaveKey));
+    EXPECT_EQ(frontend.console->getPortDevice(0), PortDevice_e::Paddles);
+    EXPECT_EQ(frontend.console->getPortDevice(1), PortDevice_e::SaveKey);
+    EXPECT_TRUE(commands->isChecked(leftPaddles));
+    EXPECT_FALSE(commands->isChecked(mCMD_PORT_LEFT_0));
+    EXPECT_NE(temp.read("Quillmark.ini").find("paddle game.a78=paddles,savekey"),
+              std::string::npos);
+
+    ASSERT_TRUE(commands->openTarget(temp.file("other.a78")));
+    EXPECT_TRUE(commands->isChecked(mCMD_PORT_LEFT_0));
+    EXPECT_TRUE(commands->isChecked(mCMD_PORT_RIGHT_0));
+    ASSERT_TRUE(commands->openTarget(temp.file("Paddle Game.a78")));
+    EXPECT_TRUE(commands->isChecked(leftPaddles));
+    EXPECT_TRUE(commands->isChecked(rightSaveKey));
+
+    // Without a cartridge there is nothing to plug into.
+    commands->onCommand(mCMD_CLOSE);
+    EXPECT_FALSE(commands->isEnabled(leftPaddles));
 }
 
 TEST_F(MenuCommandsTest, HardResetAsksAndNoLeavesTheMachineRunning) {

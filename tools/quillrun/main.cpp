@@ -5,6 +5,7 @@
 #include "host/InputActions.h"
 #include "host/InputScript.h"
 #include "host/Messages.h"
+#include "host/PortChoice.h"
 #include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", messageText(failure));
         return 2;
     }
-    // The jacks: the devices chosen, the SaveKey's file and the input script.
+    // The jacks: the header's devices, the devices chosen, the SaveKey's file and the input
+    // script.
+    applyStartingPortDevices(*console, nullptr, options.cartridge);
     for (u32 port = 0; port < 2; ++port)
         if (options.ports[port]) console->setPortDevice(port, *options.ports[port]);
     for (u32 port = 0; port < 2; ++port) {
