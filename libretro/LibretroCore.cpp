@@ -1,5 +1,7 @@
 #include "libretro/LibretroCore.h"
 
+#include "media/StateBuffer.h"
+
 #include "common/InputWords.h"
 #include "core/Console.h"
 #include "host/CartLoader.h"
@@ -301,15 +303,7 @@ void LibretroCore::sendPicture() {
 }
 
 bool LibretroCore::saveConsole(std::vector<u8>& out) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = open_memstream(&buffer, &size);
-    if (file == nullptr) return false;
-    const bool saved = console->saveState(file) && std::fflush(file) == 0;
-    std::fclose(file);
-    if (saved) out.assign(buffer, buffer + size);
-    std::free(buffer);
-    return saved;
+    return saveStateToBuffer(*console, out);
 }
 
 bool LibretroCore::serialize(void* data, std::size_t size) {

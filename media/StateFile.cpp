@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "sound/SoundHost.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -96,7 +97,14 @@ bool Console::loadState(std::FILE* file) {
     // A file can still fail inside a chunk, after the machine has begun to change. So that a
     // damaged file never costs the running game, the machine is kept first (with the picture
     // and the light-pen targets, which the state does not hold) and put back on failure.
-    FilePtr snapshot(std::tmpfile());
+    // The snapshot stays in memory: run-ahead and rewind load states every frame.
+    char* snapshotBytes = nullptr;
+    std::size_t snapshotSize = 0;
+    struct BytesFree { // outlives the stream, whose closing still writes the pointer
+        char*& bytes;
+        ~BytesFree() { std::free(bytes); }
+    } snapshotOwner{snapshotBytes};
+    FilePtr snapshot(open_memstream(&snapshotBytes, &snapshotSize));
     if (!snapshot || !saveState(snapshot.get()) ||
         std::fwrite(frameBuffer.get(), 1, mFRAME_BUFFER_SIZE, snapshot.get()) !=
             mFRAME_BUFFER_SIZE ||
@@ -106,12 +114,12 @@ bool Console::loadState(std::FILE* file) {
     if (applyState(counters, file)) return true;
 
     stopSoundLibrary();
-    std::rewind(snapshot.get());
-    const bool restored = readHead(snapshot.get(), board->getName(), counters) &&
-                          applyState(counters, snapshot.get()) &&
-                          std::fread(frameBuffer.get(), 1, mFRAME_BUFFER_SIZE, snapshot.get()) ==
-                              mFRAME_BUFFER_SIZE &&
-                          std::fread(pens, sizeof pens, 1, snapshot.get()) == 1;
+    FilePtr reread(fmemopen(snapshotBytes, snapshotSize, "rb"));
+    const bool restored =
+        reread && readHead(reread.get(), board->getName(), counters) &&
+        applyState(counters, reread.get()) &&
+        std::fread(frameBuffer.get(), 1, mFRAME_BUFFER_SIZE, reread.get()) == mFRAME_BUFFER_SIZE &&
+        std::fread(pens, sizeof pens, 1, reread.get()) == 1;
     if (!restored) reset(); // the machine cannot be put back: it restarts from power-on
     return false;
 }

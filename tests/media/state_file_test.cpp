@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
 #include "media/DescriptorFile.h"
+#include "media/StateBuffer.h"
 #include "media/StateFile.h"
 #include "tests/cart/CartImages.h"
 #include "tests/media/ScratchFolder.h"
@@ -368,3 +369,19 @@ TEST_F(StateFileTest, SavingByPathNeverLeavesAHalfWrittenFile) {
 }
 
 } // namespace
+
+TEST_F(StateFileTest, StatesInMemoryAreTheFileBytes) {
+    const Cart& cart = mCARTS[3];
+    auto console = running(cart, true, 12);
+    std::vector<u8> inMemory;
+    ASSERT_TRUE(saveStateToBuffer(*console, inMemory));
+    const std::vector<u8> onDisk = saved(*console);
+    EXPECT_EQ(inMemory, onDisk);
+
+    auto twin = running(cart, true, 12);
+    for (int i = 0; i < 4; ++i) console->runFrame();
+    EXPECT_FALSE(loadStateFromBuffer(*console, inMemory.data(), inMemory.size() - 5));
+    EXPECT_FALSE(loadStateFromBuffer(*console, nullptr, 0));
+    ASSERT_TRUE(loadStateFromBuffer(*console, inMemory.data(), inMemory.size()));
+    EXPECT_EQ(saved(*console), saved(*twin));
+}

@@ -1,0 +1,28 @@
+#include "media/StateBuffer.h"
+
+#include "core/Console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool saveStateToBuffer(Console& console, std::vector<u8>& out) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&buffer, &size);
+    if (file == nullptr) return false;
+    const bool saved = console.saveState(file) && std::fflush(file) == 0;
+    std::fclose(file); // sets buffer and size for the last time
+    if (saved) out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return saved;
+}
+
+bool loadStateFromBuffer(Console& console, const u8* data, std::size_t size) {
+    if (data == nullptr || size == 0) return false;
+    // fmemopen only reads through the pointer in "rb" mode.
+    std::FILE* file = fmemopen(const_cast<u8*>(data), size, "rb");
+    if (file == nullptr) return false;
+    const bool loaded = console.loadState(file);
+    std::fclose(file);
+    return loaded;
+}
