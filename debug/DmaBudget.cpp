@@ -68,12 +68,25 @@ std::string DmaBudget::toText(u32 barWidth) const {
         }
         result += "\n";
     }
-    result += "line  used/had  (# used, . spare; ! ran out, D interrupt, H holes)\n";
-    for (const DmaBudgetLine_s& l : lines) {
-        if (!l.walked()) continue;
+    result += "line     used/had  (# used, . spare; ! ran out, D interrupt, H holes)\n";
+    // Runs of lines with the same figures and marks share a row.
+    constexpr u8 marks = mDMA_RAN_OUT | mDMA_DLI | mDMA_HOLES;
+    for (std::size_t i = 0; i < lines.size();) {
+        const DmaBudgetLine_s& l = lines[i];
+        std::size_t j = i + 1;
+        if (!l.walked()) {
+            i = j;
+            continue;
+        }
+        while (j < lines.size() && lines[j].walked() && lines[j].used == l.used &&
+               lines[j].available == l.available && (lines[j].flags & marks) == (l.flags & marks))
+            ++j;
         const u32 have = l.available == 0 ? 1 : l.available;
         const u32 filled = std::min(barWidth, (l.used * barWidth + have / 2) / have);
-        std::snprintf(text, sizeof text, "%4u  %4u/%-4u |", l.line, l.used, l.available);
+        const std::string label =
+            j - i == 1 ? std::to_string(l.line)
+                       : std::to_string(l.line) + "-" + std::to_string(lines[j - 1].line);
+        std::snprintf(text, sizeof text, "%-8s%4u/%-4u |", label.c_str(), l.used, l.available);
         result += text;
         result.append(filled, '#');
         result.append(barWidth - filled, '.');
@@ -82,6 +95,7 @@ std::string DmaBudget::toText(u32 barWidth) const {
         if (l.dli()) result += " D";
         if (l.holes()) result += " H";
         result += "\n";
+        i = j;
     }
     return result;
 }

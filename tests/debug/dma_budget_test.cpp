@@ -75,9 +75,11 @@ TEST_F(DmaBudgetTest, CsvAndTextMarkTheLineThatRanOut) {
     const std::string text = budget.toText(10);
     EXPECT_NE(text.find("1 ran out"), std::string::npos) << text;
     EXPECT_NE(text.find("ran out: 21\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  21   418/417  |##########| !\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  16     4/407  |..........| D\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  20    15/417  |..........| H\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n21       418/417  |##########| !\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n16         4/407  |..........| D\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n17-18     36/417  |#.........|\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n20        15/417  |..........| H\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n22-257     4/417  |..........|\n"), std::string::npos) << text;
 }
 
 TEST_F(DmaBudgetTest, TheLineThatJustEndedIsAskedCheaply) {
