@@ -305,6 +305,8 @@ bool parseDbgFile(const std::vector<std::string_view>& lines, const std::string&
             u64 value = 0, scope = 0;
             // Imports and symbols without a value name no address here.
             if (!r.has("val")) continue;
+            // A negative constant is no address either.
+            if (r.fields.at("val").starts_with('-')) continue;
             if (!r.number("val", value)) return fail("a value that is not a number");
             if (r.has("scope") && !r.number("scope", scope)) return fail("a bad scope");
             const auto type = r.fields.find("type");
