@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!table.loadText("al 00C000 .kept\n", "seed", error)) __builtin_trap();
     const bool loaded = table.loadText(text, "input", error);
     if (!loaded) {
-        if (error.empty() || table.size() != 1 || table.find("kept") != std::optional<u16>(0xC000) ||
-            table.sourceLines() != 0)
+        if (error.empty() || table.size() != 1 ||
+            table.find("kept") != std::optional<u16>(0xC000) || table.sourceLines() != 0)
             __builtin_trap();
         return 0;
     }
