@@ -66,6 +66,14 @@ public:
     virtual void write(u16 address, u8 value) = 0;
     virtual bool saveState(std::FILE* file) = 0;
     virtual bool loadState(std::FILE* file) = 0;
+    /// What `read` would return at a device page, without changing anything (no latch, bank,
+    /// flash or serial state moves): for tools that look at the machine. A board that cannot
+    /// tell without side effects returns `busValue`.
+    virtual u8 peek(bool isDma, u16 address, u8 busValue) const {
+        (void)isDma;
+        (void)address;
+        return busValue;
+    }
 
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }

@@ -60,6 +60,31 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
     return v;
 }
 
+u8 Bus::peek(bool isDma, u16 a) const {
+    if (const u8* block = (isDma ? dmaBlocks : readBlocks)[a >> mBLOCK_SHIFT])
+        return block[a & mBLOCK_MASK];
+    u8 v = openBus;
+    if (mariaEnabled) {
+        if (a >= 0x1800 && a < 0x2800)
+            v = ram[a - 0x1800];
+        else if (a < 0x2800 && isPageZeroOrOneRam(a))
+            v = ram[0x800 + (a & 0x1FF)];
+        else if (a < 0x2800 && isRiotRam(a))
+            v = riot->readRam(a);
+    } else if ((a & 0x1FFF) < 0x1000 && (a & 0x02FF) >= 0x80 && (a & 0x02FF) < 0x100) {
+        v = riot->readRam(a);
+    }
+    if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
+    if (!cartAttached) return v;
+    const u16 c = cartAddress(a);
+    const CartPage_s& page = board->getPage(c >> 8);
+    const u8 kind = isDma ? page.dmaReadKind : page.readKind;
+    const u8* memory = isDma ? page.dmaRead : page.read;
+    if (kind == mPAGE_MEMORY && memory != nullptr) return memory[c & 0xFF];
+    if (kind == mPAGE_OPEN) return v;
+    return board->peek(isDma, c, v);
+}
+
 void Bus::writeDecoded(u16 a, u8 x) {
     if (pendingClocks != 0 && !reachesOnlyMaria(a, true)) catchUpChips();
     bool toTia = false;

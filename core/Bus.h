@@ -36,6 +36,11 @@ public:
     void reset();
     u8 read(bool isDma, u16 address);
     void write(u16 address, u8 value);
+    /// The byte that `read` would return from memory, without any of its effects: the
+    /// open-bus value, the lazily clocked chips, slow-access clocks and every device stay as
+    /// they are. For tools that look at the machine. Chip registers and the device pages of a
+    /// board that does not answer `CartBoard::peek` read as the current bus value.
+    u8 peek(bool isDma, u16 address) const;
     /// Picks up page changes made outside the bus's own accesses: a board's loaded state or
     /// clock, the expansion module plugged in or out. Cheap when nothing changed.
     void syncPages() {

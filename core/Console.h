@@ -144,6 +144,8 @@ public:
     Tia& getTia() { return *tia; }
     Riot& getRiot() { return *riot; }
     XBoard& getXBoard() { return *xboard; }
+    const Bus& getBus() const { return *bus; }
+    const Maria& getMaria() const { return *maria; }
 
 private:
     void emptyConsole();

@@ -27,8 +27,6 @@ constexpr u8 mCTRL_BORDER_BACKGROUND = 0x08;
 constexpr u8 mCTRL_KANGAROO = 0x04;
 constexpr u8 mCTRL_READ_MODE = 0x03;
 
-/// A display list still running at this clock is abandoned for the line.
-constexpr u32 mDMA_CUTOFF = 450;
 /// Clocks charged for a graphic byte that falls in a hole, whatever the bandwidth.
 constexpr u32 mHOLE_COST = 3;
 /// First frame-buffer column of the picture; each line-buffer entry covers two columns.
@@ -60,6 +58,8 @@ void Maria::reset() {
     displayBuffer = 1;
     std::memset(lineBuffer, 0, sizeof lineBuffer);
     std::memset(paletteTable, 0, sizeof paletteTable);
+    std::fill(std::begin(dmaLines), std::end(dmaLines), MariaDmaLine_s{});
+    lastDmaLine = 0;
     dmaEndLine = region ? 308 : 258;
     visibleEndLine = region ? 309 : 259;
     linesPerFrame = region ? mPAL_LINES : mNTSC_LINES;
@@ -117,13 +117,21 @@ u32 Maria::dmaPass(u32 clock) {
             clock += 5 + 3 * headerCost;
         }
     }
+    // The line's record, kept in registers and stored once at the end of the pass.
+    MariaDmaLine_s record;
+    if (line == mDLL_LOAD_LINE && active) record.flags = mDMA_ZONE_FETCHED;
     if (active && zoneLine) {
         if (line != mDLL_LOAD_LINE) clock += 1;
-        clock = walkDisplayList(clock);
+        bool listEnded = false;
+        record.walkStart = static_cast<u16>(clock);
+        clock = walkDisplayList(clock, listEnded);
+        record.walkEnd = static_cast<u16>(clock);
+        record.flags |= mDMA_WALKED | (listEnded ? 0 : mDMA_RAN_OUT) | (holeyMask ? mDMA_HOLES : 0);
         clock += 4;
         if (offsetCounter == 0) {
             fetchZone();
             clock += 3 * headerCost;
+            record.flags |= mDMA_ZONE_FETCHED;
         } else {
             --offsetCounter;
         }
@@ -136,8 +144,12 @@ u32 Maria::dmaPass(u32 clock) {
     if (dliPending) {
         if (sally != nullptr) sally->setNmi();
         dliPending = false;
+        record.flags |= mDMA_DLI;
     }
     dmaCycles = clock - started;
+    record.passClocks = static_cast<u16>(dmaCycles);
+    dmaLines[line] = record;
+    lastDmaLine = line;
     dmaDone = true;
     line = line >= linesPerFrame - 1 ? mFIRST_LINE : line + 1;
     dmaActive = active;
@@ -331,7 +343,7 @@ private:
 
 } // namespace
 
-u32 Maria::walkDisplayList(u32 clock) {
+u32 Maria::walkDisplayList(u32 clock, bool& listEnded) {
     DmaReader memory(*bus);
     const u32 header = headerCost;
     const u32 graphic = graphicsCost;
@@ -347,7 +359,10 @@ u32 Maria::walkDisplayList(u32 clock) {
         if (clock >= mDMA_CUTOFF) break;
         const u8 kind = memory.read(dl++);
         clock += header;
-        if ((kind & 0x5F) == 0) break; // end of the list
+        if ((kind & 0x5F) == 0) { // end of the list
+            listEnded = true;
+            break;
+        }
         if (clock >= mDMA_CUTOFF) break;
         const u8 high = memory.read(dl++);
         clock += header;

@@ -15,6 +15,19 @@
 
 #include <cstdio>
 
+/// What the display-list DMA of one line did, as the pass records it.
+struct MariaDmaLine_s {
+    u16 walkStart = 0;  ///< clock at which the display-list walk began (with mDMA_WALKED)
+    u16 walkEnd = 0;    ///< clock at which it stopped; a step begun before the cut-off ends past it
+    u16 passClocks = 0; ///< clocks the processor was halted for the whole pass
+    u8 flags = 0;       ///< mDMA_WALKED, mDMA_RAN_OUT, mDMA_DLI, mDMA_HOLES, mDMA_ZONE_FETCHED
+};
+inline constexpr u8 mDMA_WALKED = 0x01;       ///< the line walked a display list
+inline constexpr u8 mDMA_RAN_OUT = 0x02;      ///< the cut-off came before the list's end
+inline constexpr u8 mDMA_DLI = 0x04;          ///< the pass raised a display-list interrupt
+inline constexpr u8 mDMA_HOLES = 0x08;        ///< the zone had holes
+inline constexpr u8 mDMA_ZONE_FETCHED = 0x10; ///< the pass fetched a display-list-list entry
+
 class Maria {
 public:
     Maria();
@@ -57,6 +70,25 @@ public:
     }
     void endLine();
     u32 getLine() const { return line; }
+    /// A display list still running at this clock is abandoned for the line.
+    static constexpr u32 mDMA_CUTOFF = 450;
+    /// The record of the last pass made with the line counter at `dmaLine` (each line's record
+    /// is kept until the same line comes round again; lines past the frame read as empty).
+    const MariaDmaLine_s& getDmaLine(u32 dmaLine) const {
+        return dmaLines[dmaLine < mPAL_LINES ? dmaLine : mPAL_LINES];
+    }
+    /// The line counter at the last pass (the line that ran out, if any, is this one).
+    u32 getLastDmaLine() const { return lastDmaLine; }
+    bool lastDmaLineRanOut() const { return dmaLines[lastDmaLine].flags & mDMA_RAN_OUT; }
+    u32 getLinesPerFrame() const { return linesPerFrame; }
+    /// The registers the display lists are read with, for tools.
+    u8 getDpph() const { return dpph; }
+    u8 getDppl() const { return dppl; }
+    u8 getChbase() const { return chbase; }
+    u8 getCtrl() const { return ctrl; }
+    u32 getHeaderCost() const { return headerCost; }
+    u32 getGraphicsCost() const { return graphicsCost; }
+    bool isEnabled() const { return enabled; }
     u8 readRegister(bool isDma, u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);
 
@@ -66,7 +98,8 @@ public:
 private:
     u32 runDmaPass(u32 clock);
     u32 dmaPass(u32 clock);
-    u32 walkDisplayList(u32 clock);
+    /// Returns the clock at which the walk stopped; `listEnded` tells whether it read the end.
+    u32 walkDisplayList(u32 clock, bool& listEnded);
     void fetchZone();
     void renderSpan(u32 clock);
     /// Columns x to end - 1 of the picture area from the shown line buffer.
@@ -115,6 +148,8 @@ private:
     u32 dmaEndLine = 258;
     u32 visibleEndLine = 259;
     u32 linesPerFrame = mNTSC_LINES;
+    MariaDmaLine_s dmaLines[mPAL_LINES + 1] = {}; ///< one spare, always empty
+    u32 lastDmaLine = 0;
 
     // Final colours of a line-buffer entry on its even and its odd column, of the background
     // and of the border under the current palette, read mode, border choice and colour kill;

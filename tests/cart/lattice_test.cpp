@@ -207,6 +207,31 @@ TEST_F(LatticeTest, TheBurstInterruptOfTheTimingExample) {
     EXPECT_TRUE(board->isIrqRequested());
 }
 
+TEST_F(LatticeTest, PeeksReadTheWindowsWithoutCountingBursts) {
+    auto board = load();
+    ASSERT_NE(board, nullptr);
+    for (u8 map : {0x00, 0x01}) {
+        board->write(0x8003, map); // Maria's own windows off and on
+        for (u16 a : {0x4000, 0x5123, 0x60C0, 0x7FFF, 0x8100, 0xA0C0, 0xC0FF, 0xE080, 0xF123})
+            for (bool dma : {false, true})
+                EXPECT_EQ(board->peek(dma, a, mBUS), board->read(dma, a, mBUS)) << a << dma;
+    }
+    // The timing example again, with a debugger peeking between the bursts.
+    board->write(0x800C, 10);
+    board->write(0x800D, 200);
+    board->write(0x800E, 50);
+    board->write(0x8003, 0x80);
+    board->clock(1024, 256);
+    for (int n = 1; n <= 61; ++n) {
+        burst(*board, 100);
+        board->peek(false, 0xC000, mBUS);
+        board->peek(true, 0xE000, mBUS);
+    }
+    EXPECT_FALSE(board->isIrqRequested());
+    burst(*board, 100);
+    EXPECT_TRUE(board->isIrqRequested());
+}
+
 TEST_F(LatticeTest, SerialPortShiftsOneBitPerTick) {
     files.write("save.eep", {});
     auto board = load("SPI DEVICE (M95512)\nsave.eep\n");

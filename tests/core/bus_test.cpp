@@ -32,6 +32,30 @@ TEST_F(BusTest, ConsoleModeMemoryMap) {
     EXPECT_EQ(bus().read(false, 0x0281), 0xF0);
 }
 
+TEST_F(BusTest, PeekReadsMemoryWithoutAnyEffect) {
+    bus().write(0x1900, 0x42); // console RAM
+    bus().write(0x0041, 0x43); // its zero-page view
+    bus().write(0x0481, 0x44); // RIOT RAM
+    board->poke(0x9000, {0x45});
+    bus().takeSlowClocks(true);
+    bus().setOpenBus(0x5A);
+    const u16 lastRead = board->lastRead;
+    struct Case {
+        u16 address;
+        u8 value;
+    };
+    const Case cases[] = {{0x1900, 0x42}, {0x2041, 0x43}, {0x0581, 0x44}, {0x9000, 0x45},
+                          {0x0008, 0x5A}, {0x0284, 0x5A}}; // chip registers: the bus value
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(bus().peek(false, c.address), c.value);
+        EXPECT_EQ(bus().peek(true, c.address), c.value);
+    }
+    EXPECT_EQ(bus().getOpenBus(), 0x5A);
+    EXPECT_EQ(bus().takeSlowClocks(false), 0u);
+    EXPECT_EQ(board->lastRead, lastRead); // the board's read was never called
+}
+
 TEST_F(BusTest, SlowAccessesAreChargedToTheProcessorOnly) {
     bus().takeSlowClocks(true);
     bus().read(false, 0x0008); // TIA

@@ -78,6 +78,9 @@ const char* runnerUsage() {
            "                         the joystick's buttons are --press p1a and the like;\n"
            "                         they also fire a driving controller or trak-ball\n"
            "  --bench                time the run and print the speed\n"
+           "  --dma-report FILE      write each line's Maria DMA clocks of the last frame\n"
+           "                         (CSV: used and available before the cut-off, ran out,\n"
+           "                         DLI, holes) and print the lines that ran out\n"
            "  --help                 show this text\n";
 }
 
@@ -174,6 +177,9 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
         } else if (arg == "--savekey") {
             if (!value(v)) return false;
             options.saveKey = std::string(v);
+        } else if (arg == "--dma-report") {
+            if (!value(v)) return false;
+            options.dmaReport = std::string(v);
         } else if (arg == "--input") {
             if (!value(v)) return false;
             options.inputScript = std::string(v);

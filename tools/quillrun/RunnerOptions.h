@@ -39,6 +39,7 @@ struct RunnerOptions_s {
     std::optional<PortDevice_e> ports[2];
     std::string saveKey;     ///< the SaveKey's memory file (default: the user's shared one)
     std::string inputScript; ///< controller input, "FRAME CONTROL VALUE..." lines
+    std::string dmaReport;   ///< the last frame's DMA budget, CSV
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
+#include "tools/quillrun/DmaReport.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
 #include "video/Palette.h"
@@ -178,6 +179,10 @@ int main(int argc, char** argv) {
     }
     if (!options.stateOut.empty() && !saveStateFile(*console, options.stateOut)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_CREATE_STATE));
+        return finish(*console, 2);
+    }
+    if (!options.dmaReport.empty() && !writeDmaReport(*console, options.dmaReport, error)) {
+        std::fprintf(stderr, "quillrun: %s\n", error.c_str());
         return finish(*console, 2);
     }
     if (!options.screenshot.empty()) {
