@@ -1,0 +1,174 @@
+// The web page in headless chromium: the built-in demo and the LATTICE demo run a fixed number
+// of frames with scripted input and must show quillrun's pictures of the same frames; sound
+// reaches the worklet; a state saved in the page round-trips; a bad file shows a message and
+// the page plays on.
+//   node browser_test.mjs BUILD_WEB QUILLRUN DEMOS_DIR [--bench FRAMES] [--shots DIR]
+// With --bench it only measures the page's frames per second against quillrun's.
+import {execFileSync} from 'node:child_process';
+import {createRequire} from 'node:module';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const tools = path.resolve(here, '../../web/test');
+const require = createRequire(path.join(tools, 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+const [buildWeb, quillrun, demos, ...rest] = process.argv.slice(2);
+const option = (name) => {
+  const i = rest.indexOf(name);
+  return i >= 0 ? rest[i + 1] : null;
+};
+const benchFrames = parseInt(option('--bench') || '0', 10);
+const shots = option('--shots');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quill-web-'));
+let failures = 0;
+const check = (ok, what) => {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) ++failures;
+};
+
+// A static server of the build folder, as any web host would serve it.
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.css': 'text/css'};
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  const root = path.resolve(buildWeb);
+  const file = path.join(root, path.normalize(name));
+  if (!file.startsWith(root + path.sep) || !fs.existsSync(file) ||
+      fs.statSync(file).isDirectory()) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+// quillrun's picture of the last frame, as RGBA bytes. Each run gets its own copy of the
+// board demos, which write their storage beside them.
+function quillrunPicture(name, frames, presses, content) {
+  const folder = fs.mkdtempSync(path.join(work, 'run-'));
+  for (const f of fs.readdirSync(demos))
+    if (/\.(cdf|bin|csmp|cins|cmus)$/.test(f)) fs.copyFileSync(path.join(demos, f), path.join(folder, f));
+  const png = path.join(work, name + '-quillrun.png');
+  const args = ['--frames', String(frames), '--aspect', 'native', '--screenshot', png];
+  for (const p of presses) args.push('--press', p);
+  if (content) args.push(path.join(folder, content));
+  execFileSync(quillrun, args, {stdio: 'ignore'});
+  return execFileSync('convert', [png, '-depth', '8', 'rgba:-'], {maxBuffer: 1 << 24});
+}
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: 'new',
+  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--disable-gpu'],
+  userDataDir: path.join(work, 'profile'),
+});
+try {
+  const page = await browser.newPage();
+  await page.setViewport({width: 800, height: 640});
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  if (process.env.QUILL_WEB_VERBOSE) page.on('console', (m) => console.log('page: ' + m.text()));
+  page.on('pageerror', (e) => logs.push('page error: ' + e.message));
+  await page.goto(base + 'quillmark.html?manual=1');
+  await page.waitForSelector('body[data-ready]', {timeout: 30000}).catch((e) => {
+    throw new Error('the page did not start: ' + logs.join('; '));
+  });
+
+  // The canvas as drawn, compared with quillrun's picture pixel for pixel.
+  const canvasPixels = () => page.evaluate(() => {
+    const c = document.getElementById('picture');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return {width: c.width, height: c.height, data: Array.from(d.data)};
+  });
+  const samePicture = async (name, expected) => {
+    const got = await canvasPixels();
+    if (shots) {
+      fs.mkdirSync(shots, {recursive: true});
+      await (await page.$('#picture')).screenshot({path: path.join(shots, name + '.png')});
+      fs.copyFileSync(path.join(work, name + '-quillrun.png'), path.join(shots, name + '-quillrun.png'));
+    }
+    let differing = 0;
+    for (let i = 0; i < expected.length; ++i) if (got.data[i] !== expected[i]) ++differing;
+    check(got.width * got.height * 4 === expected.length && differing === 0,
+          `${name}: the page's picture (${got.width} x ${got.height}) equals quillrun's` +
+          (differing ? ` (${differing} bytes differ)` : ''));
+  };
+  const step = (frames, words) => page.evaluate((n, w) => window.quill.step(n, w), frames, words);
+
+  if (benchFrames > 0) {
+    const web = await page.evaluate((n) => window.quill.bench(n), benchFrames);
+    const native = execFileSync(quillrun, ['--frames', String(benchFrames), '--bench']).toString();
+    const nativeFps = parseFloat(native.match(/([0-9.]+) frames\/s/)[1]);
+    console.log(`page: ${benchFrames} frames in ${web.seconds.toFixed(3)} s, ${web.fps.toFixed(0)} frames/s`);
+    console.log(`quillrun: ${nativeFps} frames/s; the page runs at ${(100 * web.fps / nativeFps).toFixed(0)}%`);
+  } else {
+    // The built-in demo: 60 frames still, then player 1 holds right and the right button.
+    await step(60, [0, 0, 0]);
+    await step(60, [0, 0x08 | 0x20, 0]);
+    await samePicture('demo', quillrunPicture('demo', 120, ['p1right@61-120', 'p1a@61-120']));
+
+    // Sound: the frames' blocks reach the worklet, which plays them.
+    await page.evaluate(() => window.quill.startSound());
+    await step(30, [0, 0, 0]);
+    await new Promise((r) => setTimeout(r, 700));
+    const sound = await page.evaluate(() => window.quill.sound());
+    check(sound.running && sound.received >= 30 * 800 && sound.played > 0,
+          `sound: the worklet received ${sound.received} frames and played ${sound.played}`);
+
+    // A state saved in the page round-trips: loading it shows its frame again, and the frames
+    // after it are the same as the first time.
+    const state = await page.evaluate(() => window.quill.saveState());
+    const before = await canvasPixels();
+    await step(40, [0, 0x04, 0]);
+    const after = await canvasPixels();
+    const loaded = await page.evaluate((s) => window.quill.loadState(s), state);
+    const restored = await canvasPixels();
+    await step(40, [0, 0x04, 0]);
+    const again = await canvasPixels();
+    check(state && loaded && restored.data.every((v, i) => v === before.data[i]) &&
+          again.data.every((v, i) => v === after.data[i]),
+          `state: ${state ? state.length : 0} bytes saved and loaded back, the same frames follow`);
+    const damaged = await page.evaluate((s) => window.quill.loadState(s.slice(0, s.length / 2)), state);
+    check(!damaged && (await page.evaluate(() => window.quill.message())) !== '',
+          'state: a damaged state is refused with a message');
+
+    // A bad file: a clear message, and the demo plays on.
+    const title = await page.evaluate(() => window.quill.title());
+    const bad = await page.evaluate(() => window.quill.openFiles([
+      {name: 'broken.a78', data: Array.from({length: 300}, (_, i) => i & 0xff)}]));
+    const message = await page.evaluate(() => window.quill.message());
+    const framesBefore = await page.evaluate(() => window.quill.frames());
+    await step(10, [0, 0, 0]);
+    const running = (await page.evaluate(() => window.quill.frames())) === framesBefore + 10 &&
+                    (await page.evaluate(() => window.quill.title())) === title;
+    check(!bad && /broken\.a78/.test(message) && message.length > 20 && running,
+          `bad file: "${message.replace(/\n/g, ' ')}"; the game runs on`);
+    const badZip = await page.evaluate(() => window.quill.openFiles([
+      {name: 'game.zip', data: [0x50, 0x4b, 3, 4, 1, 2, 3]}]));
+    check(!badZip && /zip/.test(await page.evaluate(() => window.quill.message())),
+          'bad file: a damaged zip archive is refused with a message');
+
+    // The LATTICE demo from the static folder, its descriptor's files fetched beside it.
+    const ok = await page.evaluate(() => window.quill.loadUrl('boards/lattice.cdf'));
+    check(ok, 'LATTICE: boards/lattice.cdf loads from its URL');
+    await step(90, [0, 0, 0]);
+    await step(60, [0, 0x02 | 0x20, 0]);
+    await samePicture('lattice', quillrunPicture('lattice', 150, ['p1down@91-150', 'p1a@91-150'],
+                                                 'lattice.cdf'));
+  }
+  const errors = logs.filter((l) => /page error/.test(l));
+  check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join('; ') : ''));
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, {recursive: true, force: true});
+}
+process.exit(failures ? 1 : 0);
