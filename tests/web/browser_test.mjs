@@ -11,6 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tools = path.resolve(here, '../../web/test');
@@ -31,11 +32,64 @@ const check = (ok, what) => {
   if (!ok) ++failures;
 };
 
-// A static server of the build folder, as any web host would serve it.
+// A zip archive of the files ({name, data}), deflated.
+function zip(files) {
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (b) => {
+    let c = 0xffffffff;
+    for (const v of b) c = crcTable[(c ^ v) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const locals = [];
+  const central = [];
+  let offset = 0;
+  for (const f of files) {
+    const name = Buffer.from(f.name);
+    const packed = zlib.deflateRawSync(f.data);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0);
+    head.writeUInt16LE(20, 4);
+    head.writeUInt16LE(8, 8);
+    head.writeUInt32LE(crc(f.data), 14);
+    head.writeUInt32LE(packed.length, 18);
+    head.writeUInt32LE(f.data.length, 22);
+    head.writeUInt16LE(name.length, 26);
+    const entry = Buffer.alloc(46);
+    entry.writeUInt32LE(0x02014b50, 0);
+    entry.writeUInt16LE(20, 4);
+    entry.writeUInt16LE(20, 6);
+    head.copy(entry, 10, 8, 30);
+    entry.writeUInt32LE(offset, 42);
+    locals.push(head, name, packed);
+    central.push(entry, name);
+    offset += 30 + name.length + packed.length;
+  }
+  const directory = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(files.length, 8);
+  end.writeUInt16LE(files.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+// A static server of the build folder, as any web host would serve it, and a page of another
+// site's kind that holds the page in an iframe.
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                '.css': 'text/css'};
 const server = http.createServer((request, response) => {
   const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  if (name === '/embedding.html') {
+    response.writeHead(200, {'Content-Type': 'text/html'});
+    response.end('<!DOCTYPE html><iframe id="game" src="quillmark.html?manual=1" ' +
+                 'width="700" height="560" allow="autoplay; fullscreen; gamepad"></iframe>');
+    return;
+  }
   const root = path.resolve(buildWeb);
   const file = path.join(root, path.normalize(name));
   if (!file.startsWith(root + path.sep) || !fs.existsSync(file) ||
@@ -163,6 +217,60 @@ try {
     await step(60, [0, 0x02 | 0x20, 0]);
     await samePicture('lattice', quillrunPicture('lattice', 150, ['p1down@91-150', 'p1a@91-150'],
                                                  'lattice.cdf'));
+
+    // Its EEPROM (each start adds one to a count) is kept in the browser across page loads.
+    const stored = () => page.evaluate(() => window.quill.stored('storage:lattice.cdf:lattice.eep'));
+    await page.evaluate(() => window.quill.saveStorage());
+    const first = await stored();
+    await page.reload();
+    await page.waitForSelector('body[data-ready]', {timeout: 30000});
+    await page.evaluate(() => window.quill.loadUrl('boards/lattice.cdf'));
+    await step(30, [0, 0, 0]);
+    await page.evaluate(() => window.quill.saveStorage());
+    const second = await stored();
+    check(first && second && first.length === second.length && first.some((v, i) => v !== second[i]),
+          'LATTICE: the EEPROM image is kept in IndexedDB and read at the next start');
+
+    // The same game dropped as a zip, its files in a folder.
+    const files = ['lattice.cdf', 'lattice.bin', 'music.csmp', 'music.cins', 'tune.cmus', 'jingle.cmus']
+      .map((f) => ({name: 'game/' + f, data: fs.readFileSync(path.join(demos, f))}));
+    const archive = Array.from(zip(files));
+    const zipped = await page.evaluate((d) => window.quill.openFiles([{name: 'lattice.zip', data: d}]),
+                                       archive);
+    check(zipped && (await page.evaluate(() => window.quill.title())) === 'Quillmark LATTICE Demo',
+          'zip: the LATTICE demo loads from a zip archive');
+    // Damaged archives: every answer is a game or a message, never a hang or a script error.
+    const answers = await page.evaluate(async (d) => {
+      let seed = 7;
+      const random = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296;
+      let messages = 0;
+      let others = 0;
+      for (let n = 0; n < 60; ++n) {
+        const bytes = Uint8Array.from(d);
+        for (let k = 0; k < 8; ++k) bytes[Math.floor(random() * bytes.length)] = random() * 256;
+        try { await readZip(bytes); } catch (e) { if (e instanceof Error) ++messages; else ++others; }
+      }
+      return {messages, others};
+    }, archive);
+    check(answers.others === 0, `zip: 60 damaged archives read or refused (${answers.messages} refused)`);
+
+    // In an iframe of another page.
+    await page.goto(base + 'embedding.html');
+    const frame = await (await page.waitForSelector('#game')).contentFrame();
+    await frame.waitForSelector('body[data-ready]', {timeout: 30000});
+    const embedded = await frame.evaluate(() => window.quill.step(20, [0, 0, 0]));
+    check(embedded === 20, 'iframe: the page runs inside another page');
+
+    // Free running: the sound clock paces the frames (60 a second, not the screen's rate).
+    await page.goto(base + 'quillmark.html');
+    await page.waitForSelector('body[data-ready]', {timeout: 30000});
+    await page.evaluate(() => window.quill.startSound());
+    await new Promise((r) => setTimeout(r, 500));
+    const start = await page.evaluate(() => [window.quill.frames(), performance.now()]);
+    await new Promise((r) => setTimeout(r, 2000));
+    const end = await page.evaluate(() => [window.quill.frames(), performance.now()]);
+    const rate = (end[0] - start[0]) / ((end[1] - start[1]) / 1000);
+    check(rate > 0 && rate < 66, `pacing: ${rate.toFixed(1)} frames a second while free running`);
   }
   const errors = logs.filter((l) => /page error/.test(l));
   check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join('; ') : ''));

@@ -500,6 +500,7 @@ function exposeApi() {
     message: () => ($('message').hidden ? '' : $('message').textContent),
     title: () => $('title').textContent,
     saveStorage,
+    stored: async (key) => { const v = await db.get(key); return v ? Array.from(v) : null; },
     bench(count) {
       const t0 = performance.now();
       M._qm_runFrames(count);
