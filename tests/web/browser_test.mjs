@@ -164,9 +164,14 @@ try {
     console.log(`page: ${benchFrames} frames in ${web.seconds.toFixed(3)} s, ${web.fps.toFixed(0)} frames/s`);
     console.log(`quillrun: ${nativeFps} frames/s; the page runs at ${(100 * web.fps / nativeFps).toFixed(0)}%`);
   } else {
-    // The built-in demo: 60 frames still, then player 1 holds right and the right button.
+    // The built-in demo: 60 frames still, then player 1 holds right and the right button on
+    // the keyboard (the desktop's keys: the arrows and C).
     await step(60, [0, 0, 0]);
-    await step(60, [0, 0x08 | 0x20, 0]);
+    await page.keyboard.down('ArrowRight');
+    await page.keyboard.down('KeyC');
+    await step(60, null);
+    await page.keyboard.up('ArrowRight');
+    await page.keyboard.up('KeyC');
     await samePicture('demo', quillrunPicture('demo', 120, ['p1right@61-120', 'p1a@61-120']));
 
     // Sound: the frames' blocks reach the worklet, which plays them.

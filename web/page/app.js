@@ -37,7 +37,10 @@ let content = null; // {key, folder, main}: what is loaded, null for the demo
 let frames = 0;
 const held = {keys: new Set(), touch: new Set()};
 let scripted = null; // [switches, p1, p2] set by a script in manual mode
-let settings = {scaling: 'integer'};
+let settings = {scaling: 'integer', region: 0, xboard: 1};
+// The module's options (web/WebSession.h).
+const OPTION_REGION = 0;
+const OPTION_XBOARD = 1;
 
 // ---- messages
 let messageTimer = 0;
@@ -338,7 +341,9 @@ function start(next) {
     if (previous !== undefined && api.load(previous ? previous.main : '') !== 0) api.load('');
     return false;
   }
-  if (next) next.files = snapshot(next.folder);
+  // What the folder held at the first start: the storage images that differ from it later
+  // are kept in the browser.
+  if (next && !next.files) next.files = snapshot(next.folder);
   content = next;
   $('title').textContent = M.UTF8ToString(api.title());
   image = null;
@@ -451,6 +456,19 @@ function setupBar() {
     db.put('settings', settings);
     layout();
   };
+  $('region').value = settings.region;
+  $('region').onchange = () => {
+    settings.region = parseInt($('region').value, 10);
+    db.put('settings', settings);
+    api.setOption(OPTION_REGION, settings.region);
+    start(content); // the standard is chosen when a game starts
+  };
+  $('xboard').value = settings.xboard;
+  $('xboard').onchange = () => {
+    settings.xboard = parseInt($('xboard').value, 10);
+    db.put('settings', settings);
+    api.setOption(OPTION_XBOARD, settings.xboard);
+  };
   $('fullscreen').onclick = () => {
     const screenBox = $('screen');
     if (document.fullscreenElement) document.exitFullscreen();
@@ -477,8 +495,10 @@ function setupBar() {
 function exposeApi() {
   window.quill = {
     frames: () => frames,
+    // Runs frames with the given input words, or with the keys, gamepads and touch buttons
+    // held (words left out).
     step(count, words) {
-      scripted = words || [0, 0, 0];
+      scripted = words || null;
       for (let i = 0; i < count; ++i) runFrame();
       scripted = null;
       draw();
@@ -526,6 +546,8 @@ async function main() {
   api.init();
   const stored = await db.get('settings');
   if (stored) settings = Object.assign(settings, stored);
+  api.setOption(OPTION_REGION, settings.region);
+  api.setOption(OPTION_XBOARD, settings.xboard);
   setupBar();
   setupTouch();
   exposeApi();
