@@ -266,6 +266,24 @@ try {
     const embedded = await frame.evaluate(() => window.quill.step(20, [0, 0, 0]));
     check(embedded === 20, 'iframe: the page runs inside another page');
 
+    // A phone: the touch buttons show and press the joystick.
+    const phone = await browser.newPage();
+    await phone.setViewport({width: 390, height: 780, isMobile: true, hasTouch: true});
+    await phone.goto(base + 'quillmark.html?manual=1');
+    await phone.waitForSelector('body[data-ready]', {timeout: 30000});
+    const right = await phone.$('#touch button[data-bit=p1right]');
+    const box = right && (await right.boundingBox());
+    let touched = null;
+    if (box) {
+      await phone.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+      touched = await phone.evaluate(() => window.quill.inputs());
+      await phone.touchscreen.touchEnd();
+    }
+    const released = await phone.evaluate(() => window.quill.inputs());
+    check(box && touched[1] === 0x08 && released[1] === 0,
+          'touch: the buttons show on a small screen and hold the joystick while touched');
+    await phone.close();
+
     // Free running: the sound clock paces the frames (60 a second, not the screen's rate).
     await page.goto(base + 'quillmark.html');
     await page.waitForSelector('body[data-ready]', {timeout: 30000});

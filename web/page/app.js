@@ -495,6 +495,7 @@ function setupBar() {
 function exposeApi() {
   window.quill = {
     frames: () => frames,
+    inputs: () => inputWords(),
     // Runs frames with the given input words, or with the keys, gamepads and touch buttons
     // held (words left out).
     step(count, words) {
