@@ -284,6 +284,22 @@ try {
           'touch: the buttons show on a small screen and hold the joystick while touched');
     await phone.close();
 
+    // Two game pads of the standard mapping: the first is player 1, the second player 2.
+    const pads = await browser.newPage();
+    await pads.evaluateOnNewDocument(() => {
+      const pad = (index, pressed, axes) => ({
+        index, mapping: 'standard', connected: true, axes,
+        buttons: Array.from({length: 17}, (_, i) => ({pressed: pressed.includes(i), value: 0})),
+      });
+      navigator.getGamepads = () => [pad(0, [15, 1, 9], [0, 0]), null, pad(2, [0], [0, -1])];
+    });
+    await pads.goto(base + 'quillmark.html?manual=1');
+    await pads.waitForSelector('body[data-ready]', {timeout: 30000});
+    const padWords = await pads.evaluate(() => window.quill.inputs());
+    check(padWords[0] === 0x80 && padWords[1] === (0x08 | 0x20) && padWords[2] === (0x01 | 0x10),
+          `gamepads: two standard pads give players 1 and 2 (${padWords.join(', ')})`);
+    await pads.close();
+
     // Free running: the sound clock paces the frames (60 a second, not the screen's rate).
     await page.goto(base + 'quillmark.html');
     await page.waitForSelector('body[data-ready]', {timeout: 30000});
