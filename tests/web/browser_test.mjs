@@ -195,6 +195,28 @@ try {
     check(state && loaded && restored.data.every((v, i) => v === before.data[i]) &&
           again.data.every((v, i) => v === after.data[i]),
           `state: ${state ? state.length : 0} bytes saved and loaded back, the same frames follow`);
+    // Through the page's own buttons: a slot in IndexedDB, and a state file uploaded.
+    await page.select('#slot', '3');
+    await page.click('#save');
+    await page.waitForFunction(() => window.quill.stored('state:demo:3').then((v) => v !== null));
+    const inSlot = await canvasPixels();
+    await step(25, [0, 0x01, 0]);
+    // The buttons work asynchronously (IndexedDB, the file's bytes): wait for the picture.
+    const waitForPicture = async (expected) => {
+      for (let tries = 0; tries < 50; ++tries) {
+        const got = await canvasPixels();
+        if (got.data.every((v, k) => v === expected.data[k])) return true;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return false;
+    };
+    await page.click('#load');
+    const fromSlot = await waitForPicture(inSlot);
+    const stateFile = path.join(work, 'demo.qstate');
+    fs.writeFileSync(stateFile, Buffer.from(state));
+    await (await page.$('#upload')).uploadFile(stateFile);
+    const uploaded = await waitForPicture(before);
+    check(fromSlot && uploaded, 'state: the Save and Load buttons keep a slot, Upload state loads a state file');
     const damaged = await page.evaluate((s) => window.quill.loadState(s.slice(0, s.length / 2)), state);
     check(!damaged && (await page.evaluate(() => window.quill.message())) !== '',
           'state: a damaged state is refused with a message');
