@@ -78,17 +78,17 @@ const db = (() => {
 
 // ---- video
 function pictureSize() {
-  return {width: api.width(), height: api.height(), aspect: api.isPal() ? 1.2 : 1};
+  return {width: api.width(), height: api.height()};
 }
 
+// As the desktop program's television aspect: the picture (with its border columns, and all
+// of PAL's rows) fills a 4:3 rectangle of 320 s x 240 s, s whole with integer scaling.
 function layout() {
-  const {width, height, aspect} = pictureSize();
   const area = $('screen').getBoundingClientRect();
-  const shownWidth = width * aspect;
-  let scale = Math.min(area.width / shownWidth, area.height / height);
+  let scale = Math.min(area.width / 320, area.height / 240);
   if (settings.scaling === 'integer') scale = Math.max(1, Math.floor(scale));
-  canvas.style.width = Math.round(shownWidth * scale) + 'px';
-  canvas.style.height = Math.round(height * scale) + 'px';
+  canvas.style.width = Math.round(320 * scale) + 'px';
+  canvas.style.height = Math.round(240 * scale) + 'px';
   canvas.className = settings.scaling;
 }
 
