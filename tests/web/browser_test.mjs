@@ -232,6 +232,10 @@ try {
                     (await page.evaluate(() => window.quill.title())) === title;
     check(!bad && /broken\.a78/.test(message) && message.length > 20 && running,
           `bad file: "${message.replace(/\n/g, ' ')}"; the game runs on`);
+    const alone = await page.evaluate((d) => window.quill.openFiles([{name: 'lattice.cdf', data: d}]),
+                                      Array.from(fs.readFileSync(path.join(demos, 'lattice.cdf'))));
+    check(!alone && /not given: lattice\.bin/.test(await page.evaluate(() => window.quill.message())),
+          'bad file: a descriptor given without its files names the ones missing');
     const badZip = await page.evaluate(() => window.quill.openFiles([
       {name: 'game.zip', data: [0x50, 0x4b, 3, 4, 1, 2, 3]}]));
     check(!badZip && /zip/.test(await page.evaluate(() => window.quill.message())),

@@ -308,7 +308,12 @@ async function loadFiles(files, label) {
     const data = await db.get(k);
     if (data && !name.split('/').includes('..')) M.FS.writeFile(folder + '/' + name, data);
   }
-  return start({key, folder, main: folder + '/' + main.name.slice(base.length)});
+  // The files a descriptor names that were not given, for the message if it is refused.
+  let missing = [];
+  if (key.endsWith('.cdf')) {
+    missing = descriptorNames(new TextDecoder().decode(main.data)).filter((n) => !written[n]);
+  }
+  return start({key, folder, main: folder + '/' + main.name.slice(base.length), missing});
 }
 
 function snapshot(folder) {
@@ -336,8 +341,13 @@ function start(next) {
   const previous = content;
   const result = api.load(next ? next.main : '');
   if (result !== 0) {
-    showMessage((M.UTF8ToString(api.message(result)) || 'The file cannot be loaded.') +
-                (next ? '\n' + next.main.slice(next.main.lastIndexOf('/') + 1) : ''));
+    let text = (M.UTF8ToString(api.message(result)) || 'The file cannot be loaded.') +
+               (next ? '\n' + next.main.slice(next.main.lastIndexOf('/') + 1) : '');
+    if (next && next.missing && next.missing.length) {
+      text += '\nGive the descriptor together with the files it names (or a zip of them); ' +
+              'not given: ' + next.missing.join(', ');
+    }
+    showMessage(text);
     if (previous !== undefined && api.load(previous ? previous.main : '') !== 0) api.load('');
     return false;
   }
