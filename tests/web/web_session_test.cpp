@@ -108,7 +108,9 @@ TEST(WebSession, StorageIsWrittenBackWhileTheGameGoesOn) {
     ASSERT_EQ(session.load(temp.file("lattice.cdf")), 0);
     for (int i = 0; i < 60; ++i) session.runFrame();
     const std::string before = temp.read("lattice.eep");
+    const std::vector<u32> picture = pictureOf(session);
     ASSERT_TRUE(session.syncStorage());
+    EXPECT_EQ(pictureOf(session), picture); // the same moment of the game, not a new start
     const std::string after = temp.read("lattice.eep");
     // The demo counts its starts in the image: the count is now on disk.
     EXPECT_NE(after, before);
