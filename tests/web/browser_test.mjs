@@ -158,11 +158,23 @@ try {
   const step = (frames, words) => page.evaluate((n, w) => window.quill.step(n, w), frames, words);
 
   if (benchFrames > 0) {
-    const web = await page.evaluate((n) => window.quill.bench(n), benchFrames);
-    const native = execFileSync(quillrun, ['--frames', String(benchFrames), '--bench']).toString();
-    const nativeFps = parseFloat(native.match(/([0-9.]+) frames\/s/)[1]);
-    console.log(`page: ${benchFrames} frames in ${web.seconds.toFixed(3)} s, ${web.fps.toFixed(0)} frames/s`);
-    console.log(`quillrun: ${nativeFps} frames/s; the page runs at ${(100 * web.fps / nativeFps).toFixed(0)}%`);
+    // Best of three rounds each, interleaved, so that a busy machine hurts both alike. The
+    // page's frame includes its picture and sound; quillrun is timed bare and with its sound
+    // rendered (--wav).
+    const native = (extra) => parseFloat(execFileSync(quillrun,
+      ['--frames', String(benchFrames), '--bench', ...extra]).toString().match(/([0-9.]+) frames\/s/)[1]);
+    let web = 0;
+    let bare = 0;
+    let withSound = 0;
+    for (let round = 0; round < 3; ++round) {
+      web = Math.max(web, (await page.evaluate((n) => window.quill.bench(n), benchFrames)).fps);
+      bare = Math.max(bare, native([]));
+      withSound = Math.max(withSound, native(['--wav', path.join(work, 'bench.wav')]));
+    }
+    console.log(`page: ${web.toFixed(0)} frames/s (${benchFrames} frames, picture and sound)`);
+    console.log(`quillrun --bench: ${bare.toFixed(0)} frames/s; the page runs at ${(100 * web / bare).toFixed(0)}%`);
+    console.log(`quillrun --bench --wav: ${withSound.toFixed(0)} frames/s; the page runs at ` +
+                `${(100 * web / withSound).toFixed(0)}%`);
   } else {
     // The built-in demo: 60 frames still, then player 1 holds right and the right button on
     // the keyboard (the desktop's keys: the arrows and C).
