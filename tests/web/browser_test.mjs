@@ -248,6 +248,9 @@ try {
                                       Array.from(fs.readFileSync(path.join(demos, 'lattice.cdf'))));
     check(!alone && /not given: lattice\.bin/.test(await page.evaluate(() => window.quill.message())),
           'bad file: a descriptor given without its files names the ones missing');
+    const gone = await page.evaluate(() => window.quill.loadUrl('boards/nothing.a78'));
+    check(!gone && /cannot be fetched.*404/.test(await page.evaluate(() => window.quill.message())),
+          'bad file: a ?cart= address that is not there is told');
     const badZip = await page.evaluate(() => window.quill.openFiles([
       {name: 'game.zip', data: [0x50, 0x4b, 3, 4, 1, 2, 3]}]));
     check(!badZip && /zip/.test(await page.evaluate(() => window.quill.message())),
