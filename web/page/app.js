@@ -231,7 +231,6 @@ function loop(now) {
     while (soundAhead() < target && ran < 4) {
       runFrame();
       ++ran;
-      // The worklet reports in steps: count what was just posted as held.
     }
   } else {
     owed += Math.min(0.1, (now - (lastTime || now)) / 1000) * rate;
