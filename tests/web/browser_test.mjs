@@ -224,11 +224,24 @@ try {
     };
     await page.click('#load');
     const fromSlot = await waitForPicture(inSlot);
-    const stateFile = path.join(work, 'demo.qstate');
-    fs.writeFileSync(stateFile, Buffer.from(state));
-    await (await page.$('#upload')).uploadFile(stateFile);
-    const uploaded = await waitForPicture(before);
-    check(fromSlot && uploaded, 'state: the Save and Load buttons keep a slot, Upload state loads a state file');
+    // Download state writes a file; stepping on and uploading it shows its frame again.
+    const downloads = path.join(work, 'downloads');
+    fs.mkdirSync(downloads);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const downloadedAt = await canvasPixels();
+    await page.click('#download');
+    const stateFile = path.join(downloads, 'demo.qstate');
+    for (let tries = 0; tries < 50 && !fs.existsSync(stateFile); ++tries)
+      await new Promise((r) => setTimeout(r, 100));
+    await step(25, [0, 0x02, 0]);
+    let uploaded = false;
+    if (fs.existsSync(stateFile)) {
+      await (await page.$('#upload')).uploadFile(stateFile);
+      uploaded = await waitForPicture(downloadedAt);
+    }
+    check(fromSlot && uploaded,
+          'state: the Save and Load buttons keep a slot; a downloaded state file uploads again');
     const damaged = await page.evaluate((s) => window.quill.loadState(s.slice(0, s.length / 2)), state);
     check(!damaged && (await page.evaluate(() => window.quill.message())) !== '',
           'state: a damaged state is refused with a message');
