@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#if defined(__unix__)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <pthread.h>
 #include <sched.h>
 #endif
@@ -21,7 +21,8 @@ int PeriodicTimer::start(std::chrono::microseconds period, void (*tick)()) {
     } catch (const std::system_error& error) {
         return error.code().value() != 0 ? error.code().value() : -1;
     }
-#if defined(__unix__)
+// No timer thread runs in the web build (its sound uses the manual device).
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
     // Like a multimedia timer, the thread should run when due even on a busy machine; where
     // the system refuses real-time scheduling it keeps the normal priority.
     sched_param param{};

@@ -5,7 +5,6 @@
 #include "common/InputWords.h"
 #include "core/Console.h"
 #include "host/CartLoader.h"
-#include "hostmix/hostmix.h"
 #include "video/PictureGeometry.h"
 
 #include <algorithm>
@@ -20,10 +19,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-/// The first byte of the picture in the frame buffer: row 17, the television picture's first
-/// column of the source image (which starts at column 67).
-constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN;
 
 /// A serialized state: this header, the frame buffer (which the state routines leave out),
 /// the console's state as they write it, then zeros up to the fixed size of the loaded game.
@@ -64,26 +59,10 @@ const char* environmentFolder(retro_environment_t environment, unsigned command)
     return folder != nullptr && folder[0] != '\0' ? folder : nullptr;
 }
 
-// The sound output wants a window handle; the front end plays what the core hands it.
-int windowToken = 0;
-
-/// What Hostmix rendered during the current retro_run, collected by its capture call.
-std::vector<s16>* rendered = nullptr;
-
-void collect(const short* block, unsigned frameCount) {
-    if (rendered != nullptr) rendered->insert(rendered->end(), block, block + 2 * frameCount);
-}
-
 } // namespace
 
 LibretroCore::LibretroCore(FrontendCalls_s& frontend)
-    : calls(frontend), console(std::make_unique<Console>()),
-      picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
-      shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT), samples() {
-    // Room for a few frames, so that collecting a frame's blocks never allocates.
-    samples.reserve(static_cast<std::size_t>(mMAX_AUDIO_FRAMES) * 2 * 4);
-    rendered = &samples;
-    hm_setCaptureCall(&collect);
+    : calls(frontend), console(std::make_unique<Console>()) {
     if (const char* f = environmentFolder(calls.environment, mENV_GET_SAVE_DIRECTORY))
         saveFolder = f;
     if (const char* f = environmentFolder(calls.environment, mENV_GET_SYSTEM_DIRECTORY))
@@ -98,8 +77,6 @@ LibretroCore::~LibretroCore() {
     // Writes back the cartridge's storage before the sound output goes.
     console->closeCart();
     sound.close();
-    hm_setCaptureCall(nullptr);
-    rendered = nullptr;
 }
 
 u32 LibretroCore::controlWord() const {
@@ -133,8 +110,9 @@ void LibretroCore::applySettings(bool loading) {
     if (regionChanged) console->setRegion(wantPal ? 1 : 0);
     pal = wantPal;
     console->setControl(controlWord());
+    u32 palette[256];
     buildPalette(settings.colors, pal, palette);
-    pictureValid = false;
+    picture.setPalette(palette);
     if (regionChanged && !loading && calls.environment != nullptr) {
         retro_system_av_info info{};
         avInfo(info);
@@ -171,8 +149,7 @@ bool LibretroCore::load(const char* path) {
 }
 
 bool LibretroCore::startSound() {
-    samples.assign(static_cast<std::size_t>(mLEAD_FRAMES) * 2, 0);
-    return hm_setDevice("manual") == 0 && sound.start(*console, &windowToken);
+    return sound.start(*console);
 }
 
 void LibretroCore::announceMemory() {
@@ -265,41 +242,19 @@ void LibretroCore::run() {
     readInputs();
     console->runFrame();
     sendPicture();
-    // A frame of device time renders a frame of sound give or take a block, as the output's
-    // timer and its blocks fall; the block that the sound starts with (see startSound) evens
-    // that out, so each frame hands on exactly one frame's worth of the rendered stream.
-    const std::size_t wanted = pal ? 960 : 800;
-    hm_advanceDevice(static_cast<unsigned>(wanted));
-    const std::size_t frames = std::min(wanted, samples.size() / 2);
-    for (std::size_t done = 0; calls.audio != nullptr && done < frames;) {
-        const std::size_t taken = calls.audio(samples.data() + 2 * done, frames - done);
+    u32 frames = 0;
+    const s16* samples = sound.renderFrame(pal, frames);
+    for (u32 done = 0; calls.audio != nullptr && done < frames;) {
+        const std::size_t taken = calls.audio(samples + 2 * done, frames - done);
         if (taken == 0) break;
-        done += taken;
+        done += static_cast<u32>(taken);
     }
-    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+    sound.release(frames);
 }
 
 void LibretroCore::sendPicture() {
-    // Only the rows whose colour values changed since the last picture are converted again;
-    // most frames change a part of the screen. Local copies and restrict pointers let the
-    // compiler keep the palette in place instead of reading it again for every pixel.
-    u32 colours[256];
-    std::memcpy(colours, palette, sizeof colours);
-    const u8* __restrict source = console->getFrameBuffer() + mPICTURE_START;
-    u8* __restrict shown = shownValues.data();
-    u32* __restrict out = picture.data();
-    const u32 height = sourceHeight(pal);
-    for (u32 y = 0; y < height; ++y) {
-        if (!pictureValid || std::memcmp(shown, source, mWIDTH) != 0) {
-            std::memcpy(shown, source, mWIDTH);
-            for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
-        }
-        source += mLINE_CLOCKS;
-        shown += mWIDTH;
-        out += mWIDTH;
-    }
-    pictureValid = true;
-    if (calls.video != nullptr) calls.video(picture.data(), mWIDTH, height, mWIDTH * 4);
+    const u32* pixels = picture.convert(console->getFrameBuffer(), pal);
+    if (calls.video != nullptr) calls.video(pixels, mWIDTH, sourceHeight(pal), mWIDTH * 4);
 }
 
 bool LibretroCore::saveConsole(std::vector<u8>& out) {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "common/Types.h"
-#include "host/SoundSession.h"
+#include "host/FrameSound.h"
 #include "libretro/CoreOptions.h"
 #include "libretro/LibretroApi.h"
-#include "video/PictureGeometry.h"
+#include "video/FramePicture.h"
 
 #include <memory>
 #include <string>
@@ -30,11 +30,8 @@ public:
     /// Width of the picture, the television picture's; its height is 240 NTSC and 288 PAL.
     static constexpr u32 mWIDTH = mTELEVISION_WIDTH;
     static constexpr u32 mMAX_HEIGHT = 288;
-    /// Stereo frames per emulated frame at 48000 per second: 800 at 60 Hz, 960 at 50 Hz.
-    static constexpr u32 mMAX_AUDIO_FRAMES = 960;
-    /// Silence that the sound starts with: one block of the sound output (200 frames), the
-    /// most that rendering runs behind the emulated frames.
-    static constexpr u32 mLEAD_FRAMES = 200;
+    static constexpr u32 mMAX_AUDIO_FRAMES = FrameSound::mMAX_FRAMES;
+    static constexpr u32 mLEAD_FRAMES = FrameSound::mLEAD_FRAMES;
 
     explicit LibretroCore(FrontendCalls_s& calls);
     ~LibretroCore();
@@ -69,17 +66,13 @@ private:
 
     FrontendCalls_s& calls;
     std::unique_ptr<Console> console;
-    SoundSession sound;
+    FrameSound sound;
     CoreSettings_s settings;
     bool pal = false;
     bool headerPal = false;
     bool bitmasks = false;
     unsigned portDevice[2] = {mRETRO_DEVICE_JOYPAD, mRETRO_DEVICE_JOYPAD};
-    u32 palette[256] = {};
-    std::vector<u32> picture;
-    std::vector<u8> shownValues; ///< the colour values that `picture` shows
-    bool pictureValid = false;   ///< false: every row is converted again
-    std::vector<s16> samples;
+    FramePicture picture;
     std::vector<u8> scratch;
     std::size_t fixedStateSize = 0;
     std::string saveFolder;

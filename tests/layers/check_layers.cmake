@@ -15,13 +15,15 @@ set(allowed_debug common sound cart core debug)
 set(allowed_host common sound cart core media video debug host ini padloom hostmix wavelore demos)
 # The libretro core is a front end beside host/: no window system, no input library.
 set(allowed_libretro common sound cart core media video host hostmix libretro)
+# The web page is a front end of the same kind, in its own folder.
+set(allowed_web common sound cart core media video host hostmix demos web)
 set(allowed_wavelore wavelore)
 set(allowed_hostmix wavelore hostmix)
 set(allowed_ini ini)
 set(allowed_padloom ini padloom)
 
 set(failures "")
-foreach(folder common sound cart core media video debug host libretro wavelore hostmix ini padloom)
+foreach(folder common sound cart core media video debug host libretro web wavelore hostmix ini padloom)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp"
          "${SOURCE_DIR}/${folder}/*.inl" "${SOURCE_DIR}/${folder}/*.c")
     foreach(source ${sources})

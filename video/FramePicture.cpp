@@ -1,0 +1,40 @@
+#include "video/FramePicture.h"
+
+#include <cstring>
+
+namespace {
+/// The first byte of the picture in the frame buffer: row 17, the television picture's first
+/// column of the source image (which starts at column 67).
+constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN;
+} // namespace
+
+FramePicture::FramePicture()
+    : picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
+      shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT) {}
+
+void FramePicture::setPalette(const u32 colours[256]) {
+    std::memcpy(palette, colours, sizeof palette);
+    valid = false;
+}
+
+const u32* FramePicture::convert(const u8* frameBuffer, bool pal) {
+    // Most frames change a part of the screen. Local copies and restrict pointers let the
+    // compiler keep the palette in place instead of reading it again for every pixel.
+    u32 colours[256];
+    std::memcpy(colours, palette, sizeof colours);
+    const u8* __restrict source = frameBuffer + mPICTURE_START;
+    u8* __restrict shown = shownValues.data();
+    u32* __restrict out = picture.data();
+    const u32 height = sourceHeight(pal);
+    for (u32 y = 0; y < height; ++y) {
+        if (!valid || std::memcmp(shown, source, mWIDTH) != 0) {
+            std::memcpy(shown, source, mWIDTH);
+            for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
+        }
+        source += mLINE_CLOCKS;
+        shown += mWIDTH;
+        out += mWIDTH;
+    }
+    valid = true;
+    return picture.data();
+}
