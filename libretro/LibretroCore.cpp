@@ -2,6 +2,7 @@
 
 #include "media/StateBuffer.h"
 
+#include "cart/A78Header.h"
 #include "common/InputWords.h"
 #include "core/Console.h"
 #include "host/CartLoader.h"
@@ -47,15 +48,6 @@ void put32(u8* to, u32 v) {
 
 u32 get32(const u8* from) {
     return from[0] | from[1] << 8 | from[2] << 16 | static_cast<u32>(from[3]) << 24;
-}
-
-/// The TV standard an image's header asks for (bit 0 of byte 57); false for anything else.
-bool headerAsksPal(const char* path) {
-    if (path == nullptr || fileTypeOf(path) != FileType_e::A78) return false;
-    FilePtr file(std::fopen(path, "rb"));
-    u8 header[128];
-    return file && std::fread(header, 1, sizeof header, file.get()) == sizeof header &&
-           std::memcmp(header + 1, "ATARI7800", 9) == 0 && (header[57] & 1) != 0;
 }
 
 const char* environmentFolder(retro_environment_t environment, unsigned command) {
@@ -143,10 +135,6 @@ void LibretroCore::applySettings(bool loading) {
 }
 
 bool LibretroCore::load(const char* path) {
-    headerPal = headerAsksPal(path);
-    settings = CoreSettings_s{};
-    pal = false;
-    applySettings(true);
     if (path == nullptr) {
         if (!loadDemoCartridge(*console)) return false;
     } else {
@@ -157,6 +145,13 @@ bool LibretroCore::load(const char* path) {
             return false;
         }
     }
+    // The region the image's header asks for (bit 0 of its TV byte); the options read next
+    // may overrule it. Setting the region and reading a BIOS both restart the machine.
+    const A78Header_s* header = console->getImageHeader();
+    headerPal = header != nullptr && (header->tv & 1) != 0;
+    settings = CoreSettings_s{};
+    pal = false;
+    applySettings(true);
     console->setControl(controlWord());
     if (!startSound()) return false;
 
@@ -343,11 +338,19 @@ bool LibretroCore::unserialize(const void* data, std::size_t size) {
     return loaded;
 }
 
+// Save RAM is the memory that the front end stores between sessions itself (GALLERY's flash,
+// kept in its save folder as the content's ".srm"). A serial EEPROM is not save RAM: the board
+// writes its image file into the save folder through a replacement file when it is unloaded.
 void* LibretroCore::memoryData(unsigned id) {
+    std::size_t size = 0;
     if (id == mRETRO_MEMORY_SYSTEM_RAM) return const_cast<u8*>(console->getBus().getRam());
+    if (id == mRETRO_MEMORY_SAVE_RAM) return console->getPersistentMemory(&size);
     return nullptr;
 }
 
 std::size_t LibretroCore::memorySize(unsigned id) const {
-    return id == mRETRO_MEMORY_SYSTEM_RAM ? 4096 : 0;
+    std::size_t size = 0;
+    if (id == mRETRO_MEMORY_SYSTEM_RAM) return 4096;
+    if (id == mRETRO_MEMORY_SAVE_RAM) console->getPersistentMemory(&size);
+    return size;
 }
