@@ -66,6 +66,13 @@ public:
     virtual void write(u16 address, u8 value) = 0;
     virtual bool saveState(std::FILE* file) = 0;
     virtual bool loadState(std::FILE* file) = 0;
+    /// Memory the cartridge program rewrites and a player keeps between sessions, which a
+    /// front end may store itself (a flash that the program reprograms); null with no such
+    /// memory. Changing it changes what the board reads from then on.
+    virtual u8* persistentMemory(std::size_t* size) {
+        *size = 0;
+        return nullptr;
+    }
 
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }

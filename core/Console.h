@@ -115,6 +115,8 @@ public:
         return writeBackFailure[0] != '\0' ? writeBackFailure : nullptr;
     }
     void clearWriteBackFailure() { writeBackFailure[0] = '\0'; }
+    /// The inserted board's persistent memory (`CartBoard::persistentMemory`), or null.
+    u8* getPersistentMemory(std::size_t* size);
 
     /// The header of the inserted cartridge's ".a78" image (its controller bytes 55 and 56 are
     /// each jack's default device), or null when the cartridge did not come from one.

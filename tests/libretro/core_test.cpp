@@ -248,6 +248,39 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
     }
 }
 
+TEST_F(CoreTest, TheImagesHeaderChoosesTheRegionUnlessTheOptionDoes) {
+    // The demo's image marked PAL in its header (byte 57, bit 0).
+    std::ifstream in(folder / "demo.a78", std::ios::binary);
+    std::vector<char> image{std::istreambuf_iterator<char>(in), {}};
+    image[57] |= 1;
+    std::ofstream(folder / "pal.a78", std::ios::binary)
+        .write(image.data(), static_cast<std::streamsize>(image.size()));
+    const struct {
+        const char* content;
+        const char* option;
+        double fps;
+        unsigned height;
+    } cases[] = {
+        {"pal.a78", "auto", 50.0, 288},     {"pal.a78", "ntsc", 60.0, 240},
+        {"demo.a78", "auto", 60.0, 240},    {"demo.a78", "pal", 50.0, 288},
+        {"lattice.cdf", "auto", 60.0, 240},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + " " + c.option);
+        auto f = open();
+        f->setOption("quillmark_region", c.option);
+        ASSERT_TRUE(f->load(path(c.content)));
+        retro_system_av_info av{};
+        f->api().avInfo(&av);
+        EXPECT_EQ(av.timing.fps, c.fps);
+        EXPECT_EQ(av.geometry.base_height, c.height);
+        f->run(2);
+        EXPECT_EQ(f->height, c.height);
+        EXPECT_EQ(f->samples.size(), 2u * static_cast<unsigned>(48000 / c.fps) * 2);
+        EXPECT_EQ(f->api().region(), c.fps == 50.0 ? mRETRO_REGION_PAL : mRETRO_REGION_NTSC);
+    }
+}
+
 TEST_F(CoreTest, AStateOfAnotherCartridgeIsRefused) {
     auto f = open();
     ASSERT_TRUE(f->load(path("galleon.cdf")));
@@ -351,6 +384,27 @@ TEST_F(CoreTest, MemoryIsMappedForAchievementsAndCheats) {
     ram[0x100] ^= 0xFF;
     EXPECT_NE(f->serialize(), state);
     EXPECT_EQ(f->api().memoryData(mRETRO_MEMORY_SAVE_RAM), nullptr);
+    EXPECT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 0u);
+}
+
+TEST_F(CoreTest, GallerysFlashIsSaveRamAndGalleonHasNone) {
+    auto f = open();
+    ASSERT_TRUE(f->load(path("galleon.cdf")));
+    EXPECT_EQ(f->api().memoryData(mRETRO_MEMORY_SAVE_RAM), nullptr);
+    EXPECT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 0u);
+
+    ASSERT_TRUE(f->load(path("galleon-gallery.cdf")));
+    ASSERT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 524288u);
+    auto* flash = static_cast<uint8_t*>(f->api().memoryData(mRETRO_MEMORY_SAVE_RAM));
+    ASSERT_NE(flash, nullptr);
+    f->run(10);
+    // It is the live flash: what a front end writes into it (a stored ".srm") is what the
+    // board holds, and so what its state carries.
+    const std::vector<uint8_t> state = f->serialize();
+    flash[0x1234] ^= 0x5A;
+    EXPECT_NE(f->serialize(), state);
+    flash[0x1234] ^= 0x5A;
+    EXPECT_EQ(f->serialize(), state);
 }
 
 TEST_F(CoreTest, UnloadingAndLoadingAnotherGameLeavesNothingBehind) {
