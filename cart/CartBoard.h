@@ -111,6 +111,11 @@ public:
         const u32 second = secondPokey != nullptr ? secondPokey->clocksToPublish() : 0xFFFFFFFFu;
         return first < second ? first : second;
     }
+    /// The board's first (n = 0) or second POKEY, or null.
+    Pokey* getPokey(u32 n) {
+        CartPokey* p = n == 0 ? cartPokey : secondPokey;
+        return p != nullptr ? p->get() : nullptr;
+    }
     /// Hands the board the console's clock record, which its POKEYs (if any) read.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);

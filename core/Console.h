@@ -149,6 +149,11 @@ public:
 
 private:
     void emptyConsole();
+    /// The sound chips whose synthesis a state carries: the TIA's is written apart; then the
+    /// module's POKEY and the board's two, each null when absent.
+    void soundChips(Pokey* chips[3]);
+    bool saveSynthesis(std::FILE* file);
+    bool loadSynthesis(std::FILE* file);
     /// Power-cycles, then sets the six timing counters of a state and reads every chip's
     /// chunk from the file.
     bool applyState(const u32* counters, std::FILE* file);
