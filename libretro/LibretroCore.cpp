@@ -27,14 +27,20 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN;
 
 /// A serialized state: this header, the frame buffer (which the state routines leave out),
-/// the console's state as they write it, then zeros up to the fixed size of the loaded game.
-/// The checksum covers the frame buffer and the console's state, so a damaged buffer is
-/// refused before anything changes.
+/// the console's state as they write it, the sound output's (its length, then Hostmix's state,
+/// then the count of frames rendered but not yet handed on, and those frames), then zeros up
+/// to the fixed size of the loaded game. The checksum covers everything after the header, so
+/// a damaged buffer is refused before anything changes. A state of version 1 has no sound
+/// output's part: the sound then starts afresh.
 constexpr char mMAGIC[4] = {'Q', 'M', 'L', 'R'};
-constexpr u32 mSTATE_VERSION = 1;
+constexpr u32 mSTATE_VERSION = 2;
 constexpr std::size_t mSTATE_HEADER = 16;
 /// Room for the expansion module's chunk when it is not plugged in at load time.
 constexpr std::size_t mXBOARD_ROOM = 136 * 1024;
+/// Room for the writes that the four sound chips may hold queued, over what they held at load.
+constexpr std::size_t mQUEUE_ROOM = 4 * std::size_t(RegisterStream::mCAPACITY) * 10;
+/// Most frames waiting to be handed on, and the room the sound output's part takes.
+constexpr std::size_t mMAX_WAITING = 4096;
 
 u32 checksum(const u8* data, std::size_t size) {
     u32 hash = 0x811C9DC5u; // FNV-1a
@@ -157,8 +163,10 @@ bool LibretroCore::load(const char* path) {
 
     std::vector<u8> state;
     if (!saveConsole(state)) return false;
-    fixedStateSize =
-        mSTATE_HEADER + mFRAME_BUFFER_SIZE + state.size() + (settings.xboard ? 0 : mXBOARD_ROOM);
+    soundStateSize = hm_saveState(nullptr, 0);
+    fixedStateSize = mSTATE_HEADER + mFRAME_BUFFER_SIZE + state.size() +
+                     (settings.xboard ? 0 : mXBOARD_ROOM) + mQUEUE_ROOM + 8 + soundStateSize +
+                     4 * mMAX_WAITING;
     fixedStateSize += (1024 - fixedStateSize % 1024) % 1024;
     scratch.reserve(fixedStateSize);
     announceMemory();
@@ -303,7 +311,12 @@ bool LibretroCore::saveConsole(std::vector<u8>& out) {
 
 bool LibretroCore::serialize(void* data, std::size_t size) {
     if (data == nullptr || size < fixedStateSize || !saveConsole(scratch)) return false;
-    const std::size_t used = mSTATE_HEADER + mFRAME_BUFFER_SIZE + scratch.size();
+    // The sound output's place, when it can be saved; without it a restore starts it afresh.
+    const std::size_t waiting = samples.size() / 2;
+    const std::size_t sound = hm_saveState(nullptr, 0);
+    const bool withSound = sound != 0 && sound == soundStateSize && waiting <= mMAX_WAITING;
+    const std::size_t consoleEnd = mSTATE_HEADER + mFRAME_BUFFER_SIZE + scratch.size();
+    const std::size_t used = consoleEnd + 8 + (withSound ? sound + 4 * waiting : 0);
     if (used > fixedStateSize) return false;
     u8* out = static_cast<u8*>(data);
     u8* body = out + mSTATE_HEADER;
@@ -312,7 +325,16 @@ bool LibretroCore::serialize(void* data, std::size_t size) {
     put32(out + 8, static_cast<u32>(scratch.size()));
     std::memcpy(body, console->getFrameBuffer(), mFRAME_BUFFER_SIZE);
     std::memcpy(body + mFRAME_BUFFER_SIZE, scratch.data(), scratch.size());
-    put32(out + 12, checksum(body, mFRAME_BUFFER_SIZE + scratch.size()));
+    u8* at = out + consoleEnd;
+    put32(at, static_cast<u32>(withSound ? sound : 0));
+    if (withSound) {
+        hm_saveState(at + 4, sound);
+        put32(at + 4 + sound, static_cast<u32>(waiting));
+        std::memcpy(at + 8 + sound, samples.data(), 4 * waiting);
+    } else {
+        put32(at + 4, 0);
+    }
+    put32(out + 12, checksum(body, used - mSTATE_HEADER));
     std::memset(out + used, 0, fixedStateSize - used);
     return true;
 }
@@ -320,22 +342,54 @@ bool LibretroCore::serialize(void* data, std::size_t size) {
 bool LibretroCore::unserialize(const void* data, std::size_t size) {
     const u8* in = static_cast<const u8*>(data);
     if (in == nullptr || size < mSTATE_HEADER + mFRAME_BUFFER_SIZE ||
-        std::memcmp(in, mMAGIC, 4) != 0 || get32(in + 4) != mSTATE_VERSION)
+        std::memcmp(in, mMAGIC, 4) != 0)
         return false;
+    const u32 version = get32(in + 4);
     const u32 length = get32(in + 8);
     const u8* body = in + mSTATE_HEADER;
-    if (length == 0 || length > size - mSTATE_HEADER - mFRAME_BUFFER_SIZE ||
-        checksum(body, mFRAME_BUFFER_SIZE + length) != get32(in + 12))
-        return false;
-    std::FILE* file = fmemopen(const_cast<u8*>(body + mFRAME_BUFFER_SIZE), length, "rb");
-    if (file == nullptr) return false;
-    // The sound output starts afresh, so that what follows a restored state depends on the
-    // state alone; the board's restored music starts in it.
-    startSound();
-    const bool loaded = console->loadState(file);
-    std::fclose(file);
-    if (loaded) console->restoreFrameBuffer(body);
-    return loaded;
+    const std::size_t room = size - mSTATE_HEADER - mFRAME_BUFFER_SIZE;
+    if ((version != 1 && version != mSTATE_VERSION) || length == 0 || length > room) return false;
+    // The sound output's part (none in version 1).
+    const u8* sound = nullptr;
+    std::size_t soundSize = 0;
+    const u8* waiting = nullptr;
+    std::size_t waitingFrames = 0;
+    std::size_t covered = mFRAME_BUFFER_SIZE + length;
+    if (version == mSTATE_VERSION) {
+        const std::size_t left = room - length;
+        const u8* at = body + covered;
+        if (left < 8) return false;
+        soundSize = get32(at);
+        if (soundSize > left - 8) return false;
+        waitingFrames = get32(at + 4 + soundSize);
+        if (waitingFrames > mMAX_WAITING || 4 * waitingFrames > left - 8 - soundSize) return false;
+        sound = at + 4;
+        waiting = at + 8 + soundSize;
+        covered += 8 + soundSize + 4 * waitingFrames;
+    }
+    if (checksum(body, covered) != get32(in + 12)) return false;
+
+    const u8* consoleState = body + mFRAME_BUFFER_SIZE;
+    if (soundSize == 0) {
+        // The sound output starts afresh, so that what follows depends on the state alone;
+        // the board's restored music starts in it.
+        startSound();
+        if (!loadStateFromBuffer(*console, consoleState, length)) return false;
+        console->restoreFrameBuffer(body);
+        return true;
+    }
+    // Loading the machine asks for its song again, onto which the sound output's own state
+    // goes; should that not fit, the output starts afresh and the machine is loaded again.
+    if (!loadStateFromBuffer(*console, consoleState, length)) return false;
+    if (hm_loadState(sound, soundSize) == 0) {
+        samples.resize(2 * waitingFrames);
+        std::memcpy(samples.data(), waiting, 4 * waitingFrames);
+    } else {
+        startSound();
+        if (!loadStateFromBuffer(*console, consoleState, length)) return false;
+    }
+    console->restoreFrameBuffer(body);
+    return true;
 }
 
 // Save RAM is the memory that the front end stores between sessions itself (GALLERY's flash,

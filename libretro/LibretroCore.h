@@ -82,6 +82,7 @@ private:
     std::vector<s16> samples;
     std::vector<u8> scratch;
     std::size_t fixedStateSize = 0;
+    std::size_t soundStateSize = 0; ///< Hostmix's state, fixed while a game is loaded
     std::string saveFolder;
     std::string systemFolder;
 };

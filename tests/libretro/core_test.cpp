@@ -226,6 +226,12 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
         ASSERT_TRUE(f->api().unserialize(state.data(), state.size()));
         const Run_s second = runFrom(*f, 30);
         EXPECT_EQ(first.frames, straight.frames);
+        // (The SUPER image is silent in these frames.)
+        EXPECT_TRUE(std::string(name) == "demosuper.bin" ||
+                    std::any_of(straight.samples.begin(), straight.samples.end(),
+                                [](int16_t s) { return s != 0; }))
+            << "no sound to compare";
+        EXPECT_TRUE(first.samples == straight.samples) << "the sound after a restore differs";
         EXPECT_EQ(first.stateAfter, straight.stateAfter);
         EXPECT_EQ(second.frames, first.frames);
         EXPECT_EQ(second.samples, first.samples);
@@ -233,10 +239,14 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
 
         // A damaged, cut or foreign state is refused and the game runs on as if it was not
         // offered.
-        std::vector<uint8_t> damaged = state;
-        damaged[damaged.size() / 3] ^= 0x40;
         ASSERT_TRUE(f->api().unserialize(state.data(), state.size()));
-        EXPECT_FALSE(f->api().unserialize(damaged.data(), damaged.size()));
+        // A byte of the picture, of the console's state, of the length in the header.
+        for (std::size_t at :
+             {std::size_t(5000), std::size_t(16 + mFRAME_BUFFER_SIZE + 100), std::size_t(8)}) {
+            std::vector<uint8_t> damaged = state;
+            damaged[at] ^= 0x40;
+            EXPECT_FALSE(f->api().unserialize(damaged.data(), damaged.size())) << at;
+        }
         EXPECT_FALSE(f->api().unserialize(state.data(), 40));
         EXPECT_FALSE(f->api().unserialize(state.data(), 0));
         std::vector<uint8_t> zeros(state.size());
