@@ -266,6 +266,8 @@ void LibretroCore::run() {
         updated)
         applySettings(false);
     readInputs();
+    u8* ram = const_cast<u8*>(console->getBus().getRam());
+    for (const Cheat_s& c : cheats) ram[c.offset] = c.value;
     console->runFrame();
     sendPicture();
     // A frame of device time renders a frame of sound give or take a block, as the output's
@@ -390,6 +392,51 @@ bool LibretroCore::unserialize(const void* data, std::size_t size) {
     }
     console->restoreFrameBuffer(body);
     return true;
+}
+
+namespace {
+
+/// A hexadecimal number of 1 to `digits` digits ending at `end` (or at the string's end).
+bool readHex(const char*& at, char end, unsigned digits, u32& value) {
+    value = 0;
+    unsigned n = 0;
+    for (; *at != '\0' && *at != end; ++at, ++n) {
+        const char c = *at;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0 || n == digits) return false;
+        value = value << 4 | static_cast<u32>(d);
+    }
+    return n > 0;
+}
+
+/// The offset in console RAM that an address shows, or -1.
+int ramOffset(u32 address) {
+    if (address >= 0x1800 && address < 0x2800) return static_cast<int>(address - 0x1800);
+    if ((address >= 0x40 && address < 0x100) || (address >= 0x140 && address < 0x200))
+        return static_cast<int>(address + 0x2000 - 0x1800);
+    return -1;
+}
+
+} // namespace
+
+bool LibretroCore::setCheat(unsigned index, bool enabled, const char* code) {
+    std::erase_if(cheats, [index](const Cheat_s& c) { return c.index == index; });
+    if (code == nullptr) return false;
+    std::vector<Cheat_s> parsed;
+    for (const char* at = code; *at != '\0';) {
+        u32 address = 0, value = 0;
+        if (!readHex(at, ':', 4, address) || *at++ != ':' || !readHex(at, '+', 2, value))
+            return false;
+        const int offset = ramOffset(address);
+        if (offset < 0) return false;
+        parsed.push_back({index, static_cast<u16>(offset), static_cast<u8>(value)});
+        if (*at == '+') ++at;
+    }
+    if (enabled) cheats.insert(cheats.end(), parsed.begin(), parsed.end());
+    return !parsed.empty();
 }
 
 // Save RAM is the memory that the front end stores between sessions itself (GALLERY's flash,

@@ -397,6 +397,45 @@ TEST_F(CoreTest, MemoryIsMappedForAchievementsAndCheats) {
     EXPECT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 0u);
 }
 
+TEST_F(CoreTest, CheatsHoldRamBytes) {
+    auto f = open();
+    ASSERT_TRUE(f->load(""));
+    auto* ram = static_cast<uint8_t*>(f->api().memoryData(mRETRO_MEMORY_SYSTEM_RAM));
+    // Bytes the demo leaves alone: in the main RAM, and behind page 1 ($0140-$01FF).
+    std::vector<bool> untouched(4096, true);
+    std::vector<uint8_t> previous(ram, ram + 4096);
+    for (int frame = 0; frame < 60; ++frame) {
+        f->run(1);
+        for (int i = 0; i < 4096; ++i) untouched[i] = untouched[i] && ram[i] == previous[i];
+    }
+    const auto find = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (untouched[i]) return i;
+        return -1;
+    };
+    const int main = find(0x100, 0x800), pageOne = find(0x940, 0xA00);
+    ASSERT_GE(main, 0);
+    ASSERT_GE(pageOne, 0);
+    char code[32];
+    std::snprintf(code, sizeof code, "%04X:5A+%03x:A5", 0x1800 + main, pageOne - 0x800);
+    f->api().cheatSet(0, true, code);
+    std::snprintf(code, sizeof code, "%04X:11", 0x1800 + main);
+    f->api().cheatSet(1, false, code); // disabled: not held
+    // Refused codes keep nothing: an address outside RAM, too many digits, no value.
+    for (const char* bad : {"4000:01", "12345:01", "1900:123", "1900", "1900:", "zz:01"})
+        f->api().cheatSet(2, true, bad);
+    f->run(1);
+    EXPECT_EQ(ram[main], 0x5A);
+    EXPECT_EQ(ram[pageOne], 0xA5);
+    ram[main] = 0;
+    f->run(1);
+    EXPECT_EQ(ram[main], 0x5A) << "held again before the next frame";
+    f->api().cheatReset();
+    ram[main] = 0;
+    f->run(1);
+    EXPECT_EQ(ram[main], 0) << "a cleared cheat is still held";
+}
+
 TEST_F(CoreTest, GallerysFlashIsSaveRamAndGalleonHasNone) {
     auto f = open();
     ASSERT_TRUE(f->load(path("galleon.cdf")));
