@@ -265,18 +265,28 @@ void LibretroCore::run() {
     if (calls.environment != nullptr && calls.environment(mENV_GET_VARIABLE_UPDATE, &updated) &&
         updated)
         applySettings(false);
+    // A front end running ahead neither shows nor plays its hidden frames: the picture is
+    // then not converted and the sound not handed on, though both are made as always (the
+    // machine and the sound must end up the same).
+    int enabled = mAV_ENABLE_VIDEO | mAV_ENABLE_AUDIO;
+    if (calls.environment != nullptr && !calls.environment(mENV_GET_AUDIO_VIDEO_ENABLE, &enabled))
+        enabled = mAV_ENABLE_VIDEO | mAV_ENABLE_AUDIO;
     readInputs();
     u8* ram = const_cast<u8*>(console->getBus().getRam());
     for (const Cheat_s& c : cheats) ram[c.offset] = c.value;
     console->runFrame();
-    sendPicture();
+    if (enabled & mAV_ENABLE_VIDEO)
+        sendPicture();
+    else if (calls.video != nullptr)
+        calls.video(picture.data(), mWIDTH, sourceHeight(pal), mWIDTH * 4);
     // A frame of device time renders a frame of sound give or take a block, as the output's
     // timer and its blocks fall; the block that the sound starts with (see startSound) evens
     // that out, so each frame hands on exactly one frame's worth of the rendered stream.
     const std::size_t wanted = pal ? 960 : 800;
     hm_advanceDevice(static_cast<unsigned>(wanted));
     const std::size_t frames = std::min(wanted, samples.size() / 2);
-    for (std::size_t done = 0; calls.audio != nullptr && done < frames;) {
+    const bool heard = (enabled & mAV_ENABLE_AUDIO) != 0;
+    for (std::size_t done = 0; heard && calls.audio != nullptr && done < frames;) {
         const std::size_t taken = calls.audio(samples.data() + 2 * done, frames - done);
         if (taken == 0) break;
         done += taken;

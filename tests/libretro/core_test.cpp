@@ -291,6 +291,24 @@ TEST_F(CoreTest, TheImagesHeaderChoosesTheRegionUnlessTheOptionDoes) {
     }
 }
 
+TEST_F(CoreTest, HiddenFramesAreNeitherShownNorHeardButRunTheSame) {
+    auto f = open();
+    ASSERT_TRUE(f->load(""));
+    runFrom(*f, 10);
+    const Run_s shown = runFrom(*f, 20);
+    ASSERT_TRUE(f->load(""));
+    f->audioVideo = 0; // as a front end runs ahead
+    const int calls = f->videoCalls;
+    const Run_s hidden = runFrom(*f, 10);
+    EXPECT_EQ(f->videoCalls, calls + 10) << "one picture per frame all the same";
+    EXPECT_TRUE(hidden.samples.empty());
+    f->audioVideo = 3;
+    const Run_s rest = runFrom(*f, 20);
+    EXPECT_EQ(rest.frames, shown.frames);
+    EXPECT_TRUE(rest.samples == shown.samples);
+    EXPECT_EQ(rest.stateAfter, shown.stateAfter);
+}
+
 TEST_F(CoreTest, AStateOfAnotherCartridgeIsRefused) {
     auto f = open();
     ASSERT_TRUE(f->load(path("galleon.cdf")));
