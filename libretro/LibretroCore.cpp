@@ -294,10 +294,13 @@ void LibretroCore::run() {
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(2 * frames));
 }
 
+static_assert(LibretroCore::mWIDTH % 8 == 0, "rows are compared 8 pixels at a time");
+
 void LibretroCore::sendPicture() {
-    // Only the rows whose colour values changed since the last picture are converted again;
-    // most frames change a part of the screen. Local copies and restrict pointers let the
-    // compiler keep the palette in place instead of reading it again for every pixel.
+    // Only the rows whose colour values changed since the last picture are converted again,
+    // and in them only the runs of 8 pixels that changed; most frames change a part of the
+    // screen. Local copies and restrict pointers let the compiler keep the palette in place
+    // instead of reading it again for every pixel.
     u32 colours[256];
     std::memcpy(colours, palette, sizeof colours);
     const u8* __restrict source = console->getFrameBuffer() + mPICTURE_START;
@@ -305,9 +308,18 @@ void LibretroCore::sendPicture() {
     u32* __restrict out = picture.data();
     const u32 height = sourceHeight(pal);
     for (u32 y = 0; y < height; ++y) {
-        if (!pictureValid || std::memcmp(shown, source, mWIDTH) != 0) {
+        if (!pictureValid) {
             std::memcpy(shown, source, mWIDTH);
             for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
+        } else if (std::memcmp(shown, source, mWIDTH) != 0) {
+            for (u32 x = 0; x < mWIDTH; x += 8) {
+                u64 now, before;
+                std::memcpy(&now, source + x, 8);
+                std::memcpy(&before, shown + x, 8);
+                if (now == before) continue;
+                std::memcpy(shown + x, &now, 8);
+                for (u32 k = x; k < x + 8; ++k) out[k] = colours[source[k]];
+            }
         }
         source += mLINE_CLOCKS;
         shown += mWIDTH;
