@@ -74,6 +74,13 @@ public:
         (void)address;
         return busValue;
     }
+    /// Memory the cartridge program rewrites and a player keeps between sessions, which a
+    /// front end may store itself (a flash that the program reprograms); null with no such
+    /// memory. Changing it changes what the board reads from then on.
+    virtual u8* persistentMemory(std::size_t* size) {
+        *size = 0;
+        return nullptr;
+    }
 
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }
@@ -111,6 +118,11 @@ public:
         const u32 first = cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
         const u32 second = secondPokey != nullptr ? secondPokey->clocksToPublish() : 0xFFFFFFFFu;
         return first < second ? first : second;
+    }
+    /// The board's first (n = 0) or second POKEY, or null.
+    Pokey* getPokey(u32 n) {
+        CartPokey* p = n == 0 ? cartPokey : secondPokey;
+        return p != nullptr ? p->get() : nullptr;
     }
     /// Hands the board the console's clock record, which its POKEYs (if any) read.
     void attachClock(const ClockRates_s* rates) {

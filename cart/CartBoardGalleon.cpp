@@ -304,3 +304,8 @@ bool CartBoardGalleon::loadState(std::FILE* file) {
     }
     return true;
 }
+
+u8* CartBoardGalleon::persistentMemory(std::size_t* size) {
+    *size = secondVariant && flash.isValid() ? FlashSST39SF040::mSIZE : 0;
+    return *size != 0 ? flash.getMemory() : nullptr;
+}

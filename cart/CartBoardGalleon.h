@@ -36,6 +36,8 @@ public:
     void write(u16 address, u8 value) override;
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
+    /// GALLERY's flash, which its program reprograms; GALLEON never writes its flash.
+    u8* persistentMemory(std::size_t* size) override;
 
     // For tests and tools.
     const FlashSST39SF040& getFlash() const { return flash; }

@@ -42,6 +42,8 @@ public:
     bool isIdentifying() const { return softwareId; }
     /// The memory array (boards map their plain windows straight onto it; tests and tools).
     const u8* getMemory() const { return memory.get(); }
+    /// The memory array for a front end that restores it from its own storage.
+    u8* getMemory() { return memory.get(); }
 
 private:
     static constexpr u8 mMANUFACTURER = 0xBF;

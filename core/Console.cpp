@@ -332,6 +332,11 @@ const char* Console::getTitle() const {
     return bus->hasCart() ? board->getName() : mPROGRAM_NAME;
 }
 
+u8* Console::getPersistentMemory(std::size_t* size) {
+    *size = 0;
+    return loaded ? board->persistentMemory(size) : nullptr;
+}
+
 bool Console::loadBios(std::FILE* file) {
     if (file == nullptr) return false;
     const bool ok = bus->loadBios(file);

@@ -115,6 +115,8 @@ public:
         return writeBackFailure[0] != '\0' ? writeBackFailure : nullptr;
     }
     void clearWriteBackFailure() { writeBackFailure[0] = '\0'; }
+    /// The inserted board's persistent memory (`CartBoard::persistentMemory`), or null.
+    u8* getPersistentMemory(std::size_t* size);
 
     /// The header of the inserted cartridge's ".a78" image (its controller bytes 55 and 56 are
     /// each jack's default device), or null when the cartridge did not come from one.
@@ -149,6 +151,11 @@ public:
 
 private:
     void emptyConsole();
+    /// The sound chips whose synthesis a state carries: the TIA's is written apart; then the
+    /// module's POKEY and the board's two, each null when absent.
+    void soundChips(Pokey* chips[3]);
+    bool saveSynthesis(std::FILE* file);
+    bool loadSynthesis(std::FILE* file);
     /// Power-cycles, then sets the six timing counters of a state and reads every chip's
     /// chunk from the file.
     bool applyState(const u32* counters, std::FILE* file);

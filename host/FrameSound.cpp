@@ -3,6 +3,7 @@
 #include "hostmix/hostmix.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -54,4 +55,9 @@ void FrameSound::release(u32 count) {
     const std::size_t n =
         std::min<std::size_t>(2 * static_cast<std::size_t>(count), samples.size());
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void FrameSound::setWaiting(const u8* bytes, std::size_t frames) {
+    samples.resize(2 * frames);
+    std::memcpy(samples.data(), bytes, 4 * frames);
 }

@@ -6,6 +6,7 @@
 #include "common/Types.h"
 #include "host/SoundSession.h"
 
+#include <cstddef>
 #include <vector>
 
 class Console;
@@ -31,6 +32,11 @@ public:
     const s16* renderFrame(bool pal, u32& count);
     /// Drops the first `count` stereo frames, once they are handed on.
     void release(u32 count);
+    /// The stereo frames rendered but not yet handed on, which a front end's state keeps.
+    const std::vector<s16>& waiting() const { return samples; }
+    /// Puts back frames rendered but not handed on (`frames` stereo frames of 16-bit samples,
+    /// as `waiting` gave them), in place of those waiting now.
+    void setWaiting(const u8* bytes, std::size_t frames);
 
 private:
     SoundSession session;

@@ -28,6 +28,21 @@ public:
     /// since open, with the cursors at that moment. Returns the number of calls.
     int advanceTimed(uint32_t frames, void (*due)());
 
+    /// The play cursor and the frames until the next timer call, for save states.
+    void getPlace(uint32_t& play, uint32_t& untilDue) const {
+        play = playCursor_;
+        untilDue = untilDue_;
+    }
+    /// False, with nothing changed, for a place the device cannot be at.
+    bool setPlace(uint32_t play, uint32_t untilDue) {
+        if (play >= mBUFFER_BYTES || play % mFRAME_BYTES != 0 || untilDue == 0 ||
+            untilDue > mTIMER_FRAMES)
+            return false;
+        playCursor_ = play;
+        untilDue_ = untilDue;
+        return true;
+    }
+
 private:
     bool playing_ = false;
     uint32_t playCursor_ = 0;

@@ -44,6 +44,11 @@ public:
     void rendered() { state_.ringWrite = (state_.ringWrite + 1) % mRING_BLOCKS; }
 
     int16_t* ring() { return ring_; }
+    /// Puts back a saved place in the stream and the ring's blocks.
+    void restore(const StreamState_s& state, const int16_t* ring) {
+        state_ = state;
+        for (uint32_t i = 0; i < mRING_BLOCKS * mBLOCK_SAMPLES; ++i) ring_[i] = ring[i];
+    }
     const StreamState_s& state() const { return state_; }
 
 private:

@@ -184,6 +184,16 @@ typedef void (*hm_CaptureCall)(const short* block, unsigned int frameCount);
 /// It survives hm_close and hm_init.
 HM_API void hm_setCaptureCall(hm_CaptureCall call);
 
+/* The output's state for a host's save states, with the manual device only: the device's
+ * place, the stream's, the rendered blocks not yet handed on and the engine's music. Returns
+ * the bytes it takes and writes them when size is that much; 0 when there is nothing that can
+ * be saved (another device, closed, or the engine holding a sound effect). */
+HM_API size_t hm_saveState(void* out, size_t size);
+
+/* Restores a state that hm_saveState wrote, after the host has requested again the song the
+ * state's machine plays. Returns 0, or -1 with nothing changed when it does not fit. */
+HM_API int hm_loadState(const void* in, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

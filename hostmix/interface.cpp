@@ -26,6 +26,12 @@ namespace {
 
 constexpr std::chrono::microseconds mTIMER_PERIOD{4000};
 
+// A saved state: the device's place (2 words), the stream's (8) and the block count, then the
+// ring, then the engine's state.
+constexpr size_t mSAVED_WORDS = 11;
+constexpr size_t mRING_BYTES = sizeof(int16_t) * mRING_BLOCKS * mBLOCK_SAMPLES;
+constexpr size_t mSAVED_SIZE = 4 * mSAVED_WORDS + mRING_BYTES;
+
 struct Hostmix_s {
     std::atomic<bool> initialised{false};
     // The timer callback holds guardMutex for its whole run and engineMutex while it
@@ -349,6 +355,68 @@ HM_API int hm_advanceDevice(unsigned int frames) {
         hostmix::inCallback)
         return -1;
     return state.manual->advanceTimed(frames, &hostmix::timerCallback);
+}
+
+HM_API size_t hm_saveState(void* out, size_t size) {
+    if (!state.initialised.load(std::memory_order_acquire) || state.manual == nullptr) return 0;
+    std::lock_guard<std::mutex> guard(state.guardMutex);
+    std::lock_guard<std::recursive_mutex> engine(state.engineMutex);
+    const size_t engineSize = wl_saveState(nullptr, 0);
+    if (engineSize == 0) return 0;
+    const size_t total = hostmix::mSAVED_SIZE + engineSize;
+    if (out == nullptr || size < total) return total;
+    uint32_t words[hostmix::mSAVED_WORDS];
+    const hostmix::StreamState_s& s = state.stream.state();
+    state.manual->getPlace(words[0], words[1]);
+    const uint32_t stream[] = {
+        s.fillMark, s.nextLock,         s.latency,
+        s.gap,      uint32_t(s.resync), uint32_t(s.starved),
+        s.ringRead, s.ringWrite,        state.tickCount.load(std::memory_order_relaxed)};
+    std::memcpy(words + 2, stream, sizeof stream);
+    unsigned char* at = static_cast<unsigned char*>(out);
+    std::memcpy(at, words, sizeof words);
+    std::memcpy(at + sizeof words, state.stream.ring(), hostmix::mRING_BYTES);
+    wl_saveState(at + hostmix::mSAVED_SIZE, engineSize);
+    return total;
+}
+
+HM_API int hm_loadState(const void* in, size_t size) {
+    if (!state.initialised.load(std::memory_order_acquire) || state.manual == nullptr ||
+        in == nullptr || size < hostmix::mSAVED_SIZE)
+        return -1;
+    std::lock_guard<std::mutex> guard(state.guardMutex);
+    std::lock_guard<std::recursive_mutex> engine(state.engineMutex);
+    uint32_t w[hostmix::mSAVED_WORDS];
+    const unsigned char* at = static_cast<const unsigned char*>(in);
+    std::memcpy(w, at, sizeof w);
+    using hostmix::mBLOCK_BYTES;
+    using hostmix::mBUFFER_BYTES;
+    hostmix::StreamState_s s;
+    s.fillMark = w[2];
+    s.nextLock = w[3];
+    s.latency = w[4];
+    s.gap = w[5];
+    s.resync = w[6] != 0;
+    s.starved = w[7] != 0;
+    s.ringRead = w[8];
+    s.ringWrite = w[9];
+    if (s.fillMark >= mBUFFER_BYTES || s.fillMark % mBLOCK_BYTES != 0 ||
+        s.nextLock >= mBUFFER_BYTES || s.gap >= mBUFFER_BYTES ||
+        s.latency > hostmix::mMAX_LATENCY || s.ringRead >= hostmix::mRING_BLOCKS ||
+        s.ringWrite >= hostmix::mRING_BLOCKS || w[6] > 1 || w[7] > 1)
+        return -1;
+    uint32_t play = 0, untilDue = 0;
+    state.manual->getPlace(play, untilDue);
+    if (!state.manual->setPlace(w[0], w[1])) return -1;
+    if (wl_loadState(at + hostmix::mSAVED_SIZE, size - hostmix::mSAVED_SIZE) != 0) {
+        state.manual->setPlace(play, untilDue);
+        return -1;
+    }
+    int16_t ring[hostmix::mRING_BLOCKS * hostmix::mBLOCK_SAMPLES];
+    std::memcpy(ring, at + sizeof w, sizeof ring);
+    state.stream.restore(s, ring);
+    state.tickCount.store(w[10], std::memory_order_relaxed);
+    return 0;
 }
 
 } // extern "C"

@@ -125,9 +125,13 @@ RETRO_CORE_API bool retro_unserialize(const void* data, size_t size) {
     return core && core->unserialize(data, size);
 }
 
-RETRO_CORE_API void retro_cheat_reset(void) {}
+RETRO_CORE_API void retro_cheat_reset(void) {
+    if (core) core->clearCheats();
+}
 
-RETRO_CORE_API void retro_cheat_set(unsigned, bool, const char*) {}
+RETRO_CORE_API void retro_cheat_set(unsigned index, bool enabled, const char* code) {
+    if (core) core->setCheat(index, enabled, code);
+}
 
 RETRO_CORE_API bool retro_load_game(const retro_game_info* game) {
     core.reset();

@@ -28,6 +28,10 @@ inline constexpr unsigned mENV_SET_CONTROLLER_INFO = 35;
 inline constexpr unsigned mENV_SET_MEMORY_MAPS = 36 | mRETRO_EXPERIMENTAL;
 inline constexpr unsigned mENV_SET_GEOMETRY = 37;
 inline constexpr unsigned mENV_GET_INPUT_BITMASKS = 51 | mRETRO_EXPERIMENTAL;
+inline constexpr unsigned mENV_GET_AUDIO_VIDEO_ENABLE = 47 | mRETRO_EXPERIMENTAL;
+/// Bits of GET_AUDIO_VIDEO_ENABLE's answer: the frame will be shown, its sound heard.
+inline constexpr int mAV_ENABLE_VIDEO = 1;
+inline constexpr int mAV_ENABLE_AUDIO = 2;
 inline constexpr unsigned mENV_GET_CORE_OPTIONS_VERSION = 52;
 inline constexpr unsigned mENV_SET_CORE_OPTIONS_V2 = 67;
 

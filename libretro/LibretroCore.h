@@ -51,6 +51,12 @@ public:
     bool serialize(void* data, std::size_t size);
     bool unserialize(const void* data, std::size_t size);
 
+    /// Cheats: "AAAA:VV" (hexadecimal), several joined by '+', hold console RAM bytes at
+    /// their values from frame to frame; AAAA is in $1800-$27FF or the pages 0 and 1 that
+    /// show it. False, with nothing kept, for a code of another form.
+    bool setCheat(unsigned index, bool enabled, const char* code);
+    void clearCheats() { cheats.clear(); }
+
     void* memoryData(unsigned id);
     std::size_t memorySize(unsigned id) const;
 
@@ -75,6 +81,13 @@ private:
     FramePicture picture;
     std::vector<u8> scratch;
     std::size_t fixedStateSize = 0;
+    std::size_t soundStateSize = 0; ///< Hostmix's state, fixed while a game is loaded
+    struct Cheat_s {
+        unsigned index;
+        u16 offset; ///< in console RAM
+        u8 value;
+    };
+    std::vector<Cheat_s> cheats;
     std::string saveFolder;
     std::string systemFolder;
 };

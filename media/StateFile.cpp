@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 // The header text with its NUL. Any other version text is refused.
 constexpr char mHEADER[] = "Quillmark [Save State] Core <0.9.6.3>";
+constexpr char mSYNTHESIS_TAG[] = "SYNTH";
 // frameCount, lineCount, totalClocks, lineClock, totalTicks, tickRemainder.
 constexpr std::size_t mTIMING_SIZE = 24;
 
@@ -59,20 +61,82 @@ bool Console::saveState(std::FILE* file) {
            std::fwrite(title, 1, titleSize, file) == titleSize && bus->saveState(file) &&
            sally->saveState(file) && maria->saveState(file) && riot->saveState(file) &&
            tia->saveState(file) && xboard->saveState(file) && board->saveState(file) &&
-           (!controllerPorts.isLive() || controllerPorts.saveState(file));
+           (!controllerPorts.isLive() || controllerPorts.saveState(file)) && saveSynthesis(file);
+}
+
+void Console::soundChips(Pokey* chips[3]) {
+    chips[0] = xboard->getPokey();
+    chips[1] = board->getPokey(0);
+    chips[2] = board->getPokey(1);
+}
+
+// The sound chips' synthesis closes the state: the length of its record, which chips it
+// holds, then the TIA's and each POKEY's. Without it the sound restarts from the registers.
+bool Console::saveSynthesis(std::FILE* file) {
+    Pokey* chips[3];
+    soundChips(chips);
+    SoundLockGuard lock; // the sound thread must not move on while the record is taken
+    std::size_t size = 1 + tia->synthesisSize();
+    u8 present = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (chips[i] == nullptr) continue;
+        present |= static_cast<u8>(1 << i);
+        size += chips[i]->synthesisSize();
+    }
+    std::vector<u8> record(size);
+    RecordWriter w(record.data(), size);
+    w.put8(present);
+    tia->saveSynthesis(w);
+    for (Pokey* chip : chips)
+        if (chip != nullptr) chip->saveSynthesis(w);
+    u8 length[4];
+    RecordWriter l(length);
+    l.put32(static_cast<u32>(size));
+    return w.complete() && writeChunkTag(mSYNTHESIS_TAG, file) &&
+           std::fwrite(length, 1, 4, file) == 4 &&
+           std::fwrite(record.data(), 1, size, file) == size;
+}
+
+bool Console::loadSynthesis(std::FILE* file) {
+    // An older state ends here; one saved with a device in a jack that now holds none still
+    // has the devices' chunk here. Either way the sound restarts from the registers.
+    const int next = std::fgetc(file);
+    if (next == EOF) return !std::ferror(file);
+    if (next != mSYNTHESIS_TAG[0]) return true;
+    u8 length[4];
+    if (std::ungetc(next, file) == EOF || !readChunkTag(mSYNTHESIS_TAG, file) ||
+        std::fread(length, 1, 4, file) != 4)
+        return false;
+    const u32 size = RecordReader(length).get32();
+    // The queues hold at most 16384 writes of 10 bytes each.
+    if (size == 0 || size > (1u << 20)) return false;
+    std::vector<u8> record(size);
+    if (std::fread(record.data(), 1, size, file) != size) return false;
+    Pokey* chips[3];
+    soundChips(chips);
+    RecordReader r(record.data(), size);
+    const u8 present = r.get8();
+    for (int i = 0; i < 3; ++i)
+        if ((chips[i] != nullptr) != ((present >> i & 1) != 0)) return false;
+    SoundLockGuard lock;
+    bool loaded = tia->loadSynthesis(r);
+    for (Pokey* chip : chips) loaded = loaded && (chip == nullptr || chip->loadSynthesis(r));
+    return loaded && r.complete();
 }
 
 // The devices that answer within the frame keep their state in a chunk after the board's,
-// written only while one is plugged in. A file from a run without one ends before it: the
-// devices then start afresh.
+// written only while one is plugged in. A file from a run without one goes on with another
+// chunk or ends there: the devices then start afresh.
 bool Console::loadPortsState(std::FILE* file) {
     if (!controllerPorts.isLive()) return true;
     const int next = std::fgetc(file);
-    if (next == EOF) {
+    if (next == EOF && std::ferror(file)) return false;
+    if (next != EOF && std::ungetc(next, file) == EOF) return false;
+    if (next != 'P') {
         controllerPorts.resetDevices();
-        return !std::ferror(file);
+        return true;
     }
-    return std::ungetc(next, file) != EOF && controllerPorts.loadState(file);
+    return controllerPorts.loadState(file);
 }
 
 bool Console::applyState(const u32* counters, std::FILE* file) {
@@ -85,7 +149,8 @@ bool Console::applyState(const u32* counters, std::FILE* file) {
     tickRemainder = counters[5];
     const bool restored = bus->loadState(file) && sally->loadState(file) &&
                           maria->loadState(file) && riot->loadState(file) && tia->loadState(file) &&
-                          xboard->loadState(file) && board->loadState(file) && loadPortsState(file);
+                          xboard->loadState(file) && board->loadState(file) &&
+                          loadPortsState(file) && loadSynthesis(file);
     bus->syncPages(); // the board's banks and the module's windows as restored
     return restored;
 }

@@ -38,6 +38,24 @@ public:
     void setMaxLag(u64 lag) { maxLag = lag; }
     /// Drops every event and sets both clocks to 0.
     void clear();
+    /// Drops every event and sets both clocks (a saved place in the stream); push refills it.
+    void restart(u64 consumer, u64 producer) {
+        clear();
+        consumerTime = consumer;
+        producerTime = producer;
+    }
+
+    /// The events not yet taken (sound lock held): how many, and the n-th oldest.
+    u32 getPendingCount() const {
+        const u32 read = readIndex.load(std::memory_order_acquire);
+        const u32 write = writeIndex.load(std::memory_order_acquire);
+        return write >= read ? write - read : write + capacity - read;
+    }
+    const Slot& getPending(u32 n) const {
+        const u32 at = readIndex.load(std::memory_order_acquire) + n;
+        return slots[at >= capacity ? at - capacity : at];
+    }
+    u64 getProducerTime() const { return producerTime; }
 
     bool isValid() const { return valid; }
     u32 getCapacity() const { return capacity; }

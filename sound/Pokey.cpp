@@ -475,3 +475,83 @@ bool Pokey::loadState(std::FILE* file) {
     if ((skctl & 3) != 0) stream.pushAtStart(mSKCTL, skctl);
     return true;
 }
+
+void Pokey::saveSynthesis(RecordWriter& w) const {
+    for (const Channel& c : channels) {
+        for (u8 v : {c.flags, c.audf, c.volume, c.previousFlags}) w.put8(v);
+        w.put8(static_cast<u8>(c.fastClock | c.joinedLow << 1 | c.joinedHigh << 2 |
+                               c.reloaded << 3 | c.hasHighPass << 4 | c.output << 5 |
+                               c.highPassOn << 6 | c.highPassLatch << 7));
+        w.put32(c.counter);
+        w.put32(c.toneIndex);
+        w.put16(c.sample);
+    }
+    w.put8(static_cast<u8>(halted | base15k << 1 | poly9Select << 2 | registersChanged << 3));
+    for (u32 v : {poly4Index, poly5Index, poly9Index, noiseIndex, historyIndex}) w.put32(v);
+    for (const History& h : history)
+        for (u8 v : {h.poly4, h.poly5, h.noise}) w.put8(v);
+    for (u64 v : {time, deferredTicks, quietLeft}) w.put64(v);
+    w.put32(unheardMask);
+    w.put16(level);
+    stream.saveSynthesis(w);
+}
+
+bool Pokey::loadSynthesis(RecordReader& r) {
+    Channel loaded[4];
+    bool inRange = true;
+    for (Channel& c : loaded) {
+        c.flags = r.get8();
+        c.audf = r.get8();
+        c.volume = r.get8();
+        c.previousFlags = r.get8();
+        const u8 bits = r.get8();
+        c.fastClock = bits & 0x01;
+        c.joinedLow = bits & 0x02;
+        c.joinedHigh = bits & 0x04;
+        c.reloaded = bits & 0x08;
+        c.hasHighPass = bits & 0x10;
+        c.output = bits & 0x20;
+        c.highPassOn = bits & 0x40;
+        c.highPassLatch = bits & 0x80;
+        c.counter = r.get32();
+        c.toneIndex = r.get32();
+        c.sample = r.get16();
+        inRange = inRange && (c.flags & 0x0F) == 0 && (c.previousFlags & 0x0F) == 0 &&
+                  c.volume < 16 && c.toneIndex < 2 && c.sample < 16;
+    }
+    const u8 flags = r.get8();
+    u32 indexes[5];
+    for (u32& v : indexes) v = r.get32();
+    History saved[4];
+    for (History& h : saved) {
+        h.poly4 = r.get8();
+        h.poly5 = r.get8();
+        h.noise = r.get8();
+        inRange = inRange && h.poly4 < 2 && h.poly5 < 2 && h.noise < 2;
+    }
+    u64 times[3];
+    for (u64& v : times) v = r.get64();
+    const u32 mask = r.get32();
+    const u16 sum = r.get16();
+    // The positions index the waveform tables.
+    inRange = inRange && indexes[0] < 15 && indexes[1] < 31 && indexes[2] < mPOLY9_PERIOD &&
+              indexes[3] < mPOLY17_PERIOD && indexes[4] < 4 && mask < 16 && sum <= (4 * 15) << 8;
+    if (!inRange || !stream.loadSynthesis(r)) return false;
+    for (int i = 0; i < 4; ++i) channels[i] = loaded[i];
+    halted = flags & 0x01;
+    base15k = flags & 0x02;
+    poly9Select = flags & 0x04;
+    registersChanged = flags & 0x08;
+    poly4Index = indexes[0];
+    poly5Index = indexes[1];
+    poly9Index = indexes[2];
+    noiseIndex = indexes[3];
+    historyIndex = indexes[4];
+    for (int i = 0; i < 4; ++i) history[i] = saved[i];
+    time = times[0];
+    deferredTicks = times[1];
+    quietLeft = times[2];
+    unheardMask = mask;
+    level = sum;
+    return true;
+}

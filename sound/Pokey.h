@@ -40,6 +40,12 @@ public:
 
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
+    /// The sound side (channels, counters, deferred ticks and the writes not yet heard), for
+    /// states that continue the sound exactly; loading it after loadState replaces the
+    /// restarted sound. Sound lock held. A record out of range is refused.
+    std::size_t synthesisSize() const { return mSYNTHESIS_SIZE + stream.synthesisSize(); }
+    void saveSynthesis(RecordWriter& w) const;
+    bool loadSynthesis(RecordReader& r);
 
     /// False when the chip's event queue could not be allocated: such a chip is unusable.
     bool isValid() const { return stream.isValid(); }
@@ -85,6 +91,8 @@ private:
     /// read, saved or reconfigured, so idle emulation costs nothing. The owed ticks are
     /// taken modulo the generator's period and run as one jump of at most 17 doublings, so a
     /// catch-up costs the same however long the chip went unread.
+    static constexpr std::size_t mSYNTHESIS_SIZE = 4 * 15 + 63;
+
     void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);

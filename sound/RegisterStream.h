@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/ClockRates.h"
+#include "common/Record.h"
 #include "common/Types.h"
 #include "sound/AudioEventQueue.h"
 #include "sound/SoundHost.h"
@@ -13,7 +14,10 @@ public:
     /// Register number of the progress markers; they change nothing when popped.
     static constexpr u8 mMARKER = 0xFF;
 
-    RegisterStream() : queue(16384, 2) {}
+    /// Writes the queue holds at most; a saved stream takes 10 bytes for each.
+    static constexpr u32 mCAPACITY = 16384;
+
+    RegisterStream() : queue(mCAPACITY, 2) {}
 
     /// Queues a register write at the current emulated time (no lock: single producer).
     void push(u8 reg, u8 value) {
@@ -60,6 +64,45 @@ public:
     }
 
     bool isValid() const { return queue.isValid(); }
+
+    /// Bytes that saveSynthesis writes now: the clocks and the writes not yet heard.
+    std::size_t synthesisSize() const { return 36 + queue.getPendingCount() * 10u; }
+    /// Both sides' place in the stream and the queued writes (sound lock held), so that the
+    /// sound of a restored machine continues as it would have.
+    void saveSynthesis(RecordWriter& w) const {
+        w.put64(eventTime);
+        w.put64(flushAccumulator);
+        w.put64(queue.getTime());
+        w.put64(queue.getProducerTime());
+        const u32 count = queue.getPendingCount();
+        w.put32(count);
+        for (u32 n = 0; n < count; ++n) {
+            const AudioEventQueue::Slot& event = queue.getPending(n);
+            w.put64(event.time);
+            w.putBytes(event.payload, 2);
+        }
+    }
+    /// Replaces the stream with a saved one (sound lock held); false when the record does not
+    /// fit the queue or runs short.
+    bool loadSynthesis(RecordReader& r) {
+        const u64 event = r.get64();
+        const u64 accumulator = r.get64();
+        const u64 consumer = r.get64();
+        const u64 producer = r.get64();
+        const u32 count = r.get32();
+        if (!queue.isValid() || count >= queue.getCapacity() || accumulator > flushPeriod)
+            return false;
+        queue.restart(consumer, producer);
+        eventTime = event;
+        flushAccumulator = accumulator;
+        for (u32 n = 0; n < count; ++n) {
+            const u64 time = r.get64();
+            u8 payload[2];
+            r.getBytes(payload, 2);
+            queue.push(time, payload);
+        }
+        return true;
+    }
 
     /// Sound thread: one output sample's length in 32.32 Maria clocks.
     static u64 samplePeriod(const ClockRates_s& rates, unsigned sampleRate) {

@@ -236,3 +236,36 @@ bool Tia::loadState(std::FILE* file) {
     }
     return true;
 }
+
+void Tia::saveSynthesis(RecordWriter& w) const {
+    for (const Channel& c : channels) {
+        for (u8 v : {c.audc, c.audf, c.audv, c.previousAudc, c.output}) w.put8(v);
+        for (u32 v : {c.counter, c.div2, c.div31, c.poly4, c.poly5, c.poly9}) w.put32(v);
+        w.put16(c.sample);
+        w.put64(c.time);
+    }
+    stream.saveSynthesis(w);
+}
+
+bool Tia::loadSynthesis(RecordReader& r) {
+    Channel loaded[2];
+    bool inRange = true;
+    for (Channel& c : loaded) {
+        c.audc = r.get8();
+        c.audf = r.get8();
+        c.audv = r.get8();
+        c.previousAudc = r.get8();
+        c.output = r.get8();
+        for (u32* v : {&c.counter, &c.div2, &c.div31, &c.poly4, &c.poly5, &c.poly9}) *v = r.get32();
+        c.sample = r.get16();
+        c.time = r.get64();
+        // The positions index the waveform tables.
+        inRange = inRange && c.audc < 16 && c.audf < 32 && c.audv < 16 && c.previousAudc < 16 &&
+                  c.output < 2 && c.counter <= 3u * 31 + 2 && c.div2 < 2 && c.div31 < 31 &&
+                  c.poly4 < 15 && c.poly5 < 31 && c.poly9 < 511;
+    }
+    if (!inRange || !stream.loadSynthesis(r)) return false;
+    channels[0] = loaded[0];
+    channels[1] = loaded[1];
+    return true;
+}

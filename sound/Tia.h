@@ -62,6 +62,12 @@ public:
 
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
+    /// The sound side (the channels and the writes not yet heard), for states that continue
+    /// the sound exactly; loading it after loadState replaces the restarted sound. Sound lock
+    /// held. A record out of range is refused.
+    std::size_t synthesisSize() const { return 2 * mCHANNEL_SIZE + stream.synthesisSize(); }
+    void saveSynthesis(RecordWriter& w) const;
+    bool loadSynthesis(RecordReader& r);
 
     /// Emulation-side copy of a sound register (0x15-0x1A), for tests and the debugger.
     u8 getAudioRegister(u16 address) const;
@@ -77,6 +83,8 @@ private:
         u16 sample;
         u64 time; ///< 32.32 audio clocks
     };
+
+    static constexpr std::size_t mCHANNEL_SIZE = 39;
 
     void restartSound();
     void applyEvent(const u8* event);

@@ -51,6 +51,8 @@ public:
     bool loadState(std::FILE* file);
 
     u8 getControl() const { return control; }
+    /// The module's POKEY while it is plugged in, else null.
+    Pokey* getPokey() { return present ? pokey.get() : nullptr; }
     /// The RAM bank the window at 0x4000-0x7FFF shows to reads (the module answering, the
     /// window on), or null while reads there do not reach the module's RAM.
     const u8* getReadWindow() const {

@@ -8,6 +8,8 @@ namespace {
 constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN;
 } // namespace
 
+static_assert(FramePicture::mWIDTH % 8 == 0, "rows are compared 8 pixels at a time");
+
 FramePicture::FramePicture()
     : picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
       shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT) {}
@@ -27,9 +29,19 @@ const u32* FramePicture::convert(const u8* frameBuffer, bool pal) {
     u32* __restrict out = picture.data();
     const u32 height = sourceHeight(pal);
     for (u32 y = 0; y < height; ++y) {
-        if (!valid || std::memcmp(shown, source, mWIDTH) != 0) {
+        if (!valid) {
             std::memcpy(shown, source, mWIDTH);
             for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
+        } else if (std::memcmp(shown, source, mWIDTH) != 0) {
+            // Within a changed row, only the runs of 8 pixels that changed.
+            for (u32 x = 0; x < mWIDTH; x += 8) {
+                u64 now, before;
+                std::memcpy(&now, source + x, 8);
+                std::memcpy(&before, shown + x, 8);
+                if (now == before) continue;
+                std::memcpy(shown + x, &now, 8);
+                for (u32 k = x; k < x + 8; ++k) out[k] = colours[source[k]];
+            }
         }
         source += mLINE_CLOCKS;
         shown += mWIDTH;

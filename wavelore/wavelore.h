@@ -177,6 +177,16 @@ WL_API int wl_giveMutex(void);
 /// Stores the addresses of the 16 voices, channels and tracks in the non-null arguments.
 WL_API void wl_getState(Voice_s** voices, Channel_s** channels, Track_s** tracks);
 
+/** The engine's state for a host's save state: returns the bytes it takes, and writes them
+ *  when size is that much. Returns 0 (nothing written) before a successful wl_init and
+ *  while a sound effect waits in a queue, since a state cannot name the caller's blocks. */
+WL_API size_t wl_saveState(void* out, size_t size);
+
+/** Restores a state written by wl_saveState onto the same banks and the same song, which the
+ *  host must have requested again (with wl_playMusicSized) when the state holds one. Returns
+ *  0, or -1 with nothing changed when the state does not fit the engine as it is. */
+WL_API int wl_loadState(const void* in, size_t size);
+
 /// The most samples a sample bank holds.
 #define WL_MAX_SAMPLES 256
 /// The most frames of a sample that can loop.

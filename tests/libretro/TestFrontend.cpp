@@ -150,6 +150,7 @@ bool TestFrontend::environment(unsigned command, void* data) {
         return true;
     }
     case mENV_GET_INPUT_BITMASKS: return true;
+    case mENV_GET_AUDIO_VIDEO_ENABLE: *static_cast<int*>(data) = f.audioVideo; return true;
     case mENV_SET_SUPPORT_NO_GAME:
     case mENV_SET_CONTROLLER_INFO:
     case mENV_SET_INPUT_DESCRIPTORS: return true;

@@ -70,7 +70,8 @@ public:
     retro_system_av_info announced{};
     std::vector<retro_memory_descriptor> memoryMap;
 
-    bool keepPictures = true;      ///< false: pictures and sound are only counted (timing)
+    int audioVideo = 3;       ///< the answer to GET_AUDIO_VIDEO_ENABLE: bit 0 video, bit 1 audio
+    bool keepPictures = true; ///< false: pictures and sound are only counted (timing)
     std::vector<uint32_t> picture; ///< the last frame, width x height pixels
     unsigned width = 0;
     unsigned height = 0;

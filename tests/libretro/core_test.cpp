@@ -226,6 +226,12 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
         ASSERT_TRUE(f->api().unserialize(state.data(), state.size()));
         const Run_s second = runFrom(*f, 30);
         EXPECT_EQ(first.frames, straight.frames);
+        // (The SUPER image is silent in these frames.)
+        EXPECT_TRUE(std::string(name) == "demosuper.bin" ||
+                    std::any_of(straight.samples.begin(), straight.samples.end(),
+                                [](int16_t s) { return s != 0; }))
+            << "no sound to compare";
+        EXPECT_TRUE(first.samples == straight.samples) << "the sound after a restore differs";
         EXPECT_EQ(first.stateAfter, straight.stateAfter);
         EXPECT_EQ(second.frames, first.frames);
         EXPECT_EQ(second.samples, first.samples);
@@ -233,10 +239,14 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
 
         // A damaged, cut or foreign state is refused and the game runs on as if it was not
         // offered.
-        std::vector<uint8_t> damaged = state;
-        damaged[damaged.size() / 3] ^= 0x40;
         ASSERT_TRUE(f->api().unserialize(state.data(), state.size()));
-        EXPECT_FALSE(f->api().unserialize(damaged.data(), damaged.size()));
+        // A byte of the picture, of the console's state, of the length in the header.
+        for (std::size_t at :
+             {std::size_t(5000), std::size_t(16 + mFRAME_BUFFER_SIZE + 100), std::size_t(8)}) {
+            std::vector<uint8_t> damaged = state;
+            damaged[at] ^= 0x40;
+            EXPECT_FALSE(f->api().unserialize(damaged.data(), damaged.size())) << at;
+        }
         EXPECT_FALSE(f->api().unserialize(state.data(), 40));
         EXPECT_FALSE(f->api().unserialize(state.data(), 0));
         std::vector<uint8_t> zeros(state.size());
@@ -246,6 +256,57 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
         EXPECT_EQ(after.stateAfter, first.stateAfter);
         EXPECT_FALSE(f->api().serialize(zeros.data(), size - 1)) << "a buffer too small";
     }
+}
+
+TEST_F(CoreTest, TheImagesHeaderChoosesTheRegionUnlessTheOptionDoes) {
+    // The demo's image marked PAL in its header (byte 57, bit 0).
+    std::ifstream in(folder / "demo.a78", std::ios::binary);
+    std::vector<char> image{std::istreambuf_iterator<char>(in), {}};
+    image[57] |= 1;
+    std::ofstream(folder / "pal.a78", std::ios::binary)
+        .write(image.data(), static_cast<std::streamsize>(image.size()));
+    const struct {
+        const char* content;
+        const char* option;
+        double fps;
+        unsigned height;
+    } cases[] = {
+        {"pal.a78", "auto", 50.0, 288},     {"pal.a78", "ntsc", 60.0, 240},
+        {"demo.a78", "auto", 60.0, 240},    {"demo.a78", "pal", 50.0, 288},
+        {"lattice.cdf", "auto", 60.0, 240},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + " " + c.option);
+        auto f = open();
+        f->setOption("quillmark_region", c.option);
+        ASSERT_TRUE(f->load(path(c.content)));
+        retro_system_av_info av{};
+        f->api().avInfo(&av);
+        EXPECT_EQ(av.timing.fps, c.fps);
+        EXPECT_EQ(av.geometry.base_height, c.height);
+        f->run(2);
+        EXPECT_EQ(f->height, c.height);
+        EXPECT_EQ(f->samples.size(), 2u * static_cast<unsigned>(48000 / c.fps) * 2);
+        EXPECT_EQ(f->api().region(), c.fps == 50.0 ? mRETRO_REGION_PAL : mRETRO_REGION_NTSC);
+    }
+}
+
+TEST_F(CoreTest, HiddenFramesAreNeitherShownNorHeardButRunTheSame) {
+    auto f = open();
+    ASSERT_TRUE(f->load(""));
+    runFrom(*f, 10);
+    const Run_s shown = runFrom(*f, 20);
+    ASSERT_TRUE(f->load(""));
+    f->audioVideo = 0; // as a front end runs ahead
+    const int calls = f->videoCalls;
+    const Run_s hidden = runFrom(*f, 10);
+    EXPECT_EQ(f->videoCalls, calls + 10) << "one picture per frame all the same";
+    EXPECT_TRUE(hidden.samples.empty());
+    f->audioVideo = 3;
+    const Run_s rest = runFrom(*f, 20);
+    EXPECT_EQ(rest.frames, shown.frames);
+    EXPECT_TRUE(rest.samples == shown.samples);
+    EXPECT_EQ(rest.stateAfter, shown.stateAfter);
 }
 
 TEST_F(CoreTest, AStateOfAnotherCartridgeIsRefused) {
@@ -351,6 +412,66 @@ TEST_F(CoreTest, MemoryIsMappedForAchievementsAndCheats) {
     ram[0x100] ^= 0xFF;
     EXPECT_NE(f->serialize(), state);
     EXPECT_EQ(f->api().memoryData(mRETRO_MEMORY_SAVE_RAM), nullptr);
+    EXPECT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 0u);
+}
+
+TEST_F(CoreTest, CheatsHoldRamBytes) {
+    auto f = open();
+    ASSERT_TRUE(f->load(""));
+    auto* ram = static_cast<uint8_t*>(f->api().memoryData(mRETRO_MEMORY_SYSTEM_RAM));
+    // Bytes the demo leaves alone: in the main RAM, and behind page 1 ($0140-$01FF).
+    std::vector<bool> untouched(4096, true);
+    std::vector<uint8_t> previous(ram, ram + 4096);
+    for (int frame = 0; frame < 60; ++frame) {
+        f->run(1);
+        for (int i = 0; i < 4096; ++i) untouched[i] = untouched[i] && ram[i] == previous[i];
+    }
+    const auto find = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (untouched[i]) return i;
+        return -1;
+    };
+    const int main = find(0x100, 0x800), pageOne = find(0x940, 0xA00);
+    ASSERT_GE(main, 0);
+    ASSERT_GE(pageOne, 0);
+    char code[32];
+    std::snprintf(code, sizeof code, "%04X:5A+%03x:A5", 0x1800 + main, pageOne - 0x800);
+    f->api().cheatSet(0, true, code);
+    std::snprintf(code, sizeof code, "%04X:11", 0x1800 + main);
+    f->api().cheatSet(1, false, code); // disabled: not held
+    // Refused codes keep nothing: an address outside RAM, too many digits, no value.
+    for (const char* bad : {"4000:01", "12345:01", "1900:123", "1900", "1900:", "zz:01"})
+        f->api().cheatSet(2, true, bad);
+    f->run(1);
+    EXPECT_EQ(ram[main], 0x5A);
+    EXPECT_EQ(ram[pageOne], 0xA5);
+    ram[main] = 0;
+    f->run(1);
+    EXPECT_EQ(ram[main], 0x5A) << "held again before the next frame";
+    f->api().cheatReset();
+    ram[main] = 0;
+    f->run(1);
+    EXPECT_EQ(ram[main], 0) << "a cleared cheat is still held";
+}
+
+TEST_F(CoreTest, GallerysFlashIsSaveRamAndGalleonHasNone) {
+    auto f = open();
+    ASSERT_TRUE(f->load(path("galleon.cdf")));
+    EXPECT_EQ(f->api().memoryData(mRETRO_MEMORY_SAVE_RAM), nullptr);
+    EXPECT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 0u);
+
+    ASSERT_TRUE(f->load(path("galleon-gallery.cdf")));
+    ASSERT_EQ(f->api().memorySize(mRETRO_MEMORY_SAVE_RAM), 524288u);
+    auto* flash = static_cast<uint8_t*>(f->api().memoryData(mRETRO_MEMORY_SAVE_RAM));
+    ASSERT_NE(flash, nullptr);
+    f->run(10);
+    // It is the live flash: what a front end writes into it (a stored ".srm") is what the
+    // board holds, and so what its state carries.
+    const std::vector<uint8_t> state = f->serialize();
+    flash[0x1234] ^= 0x5A;
+    EXPECT_NE(f->serialize(), state);
+    flash[0x1234] ^= 0x5A;
+    EXPECT_EQ(f->serialize(), state);
 }
 
 TEST_F(CoreTest, UnloadingAndLoadingAnotherGameLeavesNothingBehind) {

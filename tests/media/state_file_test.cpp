@@ -231,7 +231,17 @@ TEST_F(StateFileTest, FileLayout) {
             expected.insert(expected.end(), chunk.begin(), chunk.end());
         const std::vector<u8> board = {'3', '2', 'K', 0, 'P', 'O', 'K', 'E', 'Y', 0};
         expected.insert(expected.end(), board.begin(), board.end());
-        ASSERT_EQ(state.size(), expected.size() + 32); // the POKEY's record ends the file
+        // The POKEY's record, then the sound chips' synthesis: its tag, its length, which
+        // POKEYs it holds (bit 0 the module's, bit 1 the board's), then their records.
+        const std::size_t synthesis = expected.size() + 32;
+        ASSERT_GE(state.size(), synthesis + 11);
+        EXPECT_EQ(slice(state, synthesis, synthesis + 6),
+                  std::vector<u8>({'S', 'Y', 'N', 'T', 'H', 0}));
+        const u32 length = state[synthesis + 6] | state[synthesis + 7] << 8 |
+                           state[synthesis + 8] << 16 |
+                           static_cast<u32>(state[synthesis + 9]) << 24;
+        EXPECT_EQ(state.size(), synthesis + 10 + length);
+        EXPECT_EQ(state[synthesis + 10], xboard ? 3 : 2);
         EXPECT_EQ(slice(state, 0, expected.size()), expected);
         const bool hasModuleChunk = std::search(state.begin(), state.end(), std::begin("XBOARD"),
                                                 std::end("XBOARD")) != state.end();
@@ -273,7 +283,8 @@ TEST_F(StateFileTest, RefusedFilesKeepTheRunningMachine) {
         {"line clock out of range", changed(38 + 12 + 1, 0x02), good.size()},
         {"tick remainder out of range", changed(38 + 20, 4), good.size()},
         {"truncated inside the Maria chunk", good, at("MARIA") + 30},
-        {"truncated inside the board's POKEY", good, good.size() - 1},
+        {"truncated inside the board's POKEY", good, at("SYNTH") - 1},
+        {"truncated inside the sound's synthesis", good, good.size() - 1},
         {"a tag one character longer at the Riot", riotPlusOne, riotPlusOne.size()},
         {"damaged board tag", changed(at("32K"), '4'), good.size()},
     };
@@ -286,12 +297,57 @@ TEST_F(StateFileTest, RefusedFilesKeepTheRunningMachine) {
     }
     // Every length short of the whole file.
     for (std::size_t n = 0; n < good.size(); n += 37) {
+        if (n == at("SYNTH")) continue; // an older state, without the synthesis
         ASSERT_FALSE(restore(*console, good, n)) << n;
         ASSERT_EQ(saved(*console), saved(*twin)) << n;
     }
     expectKept(*console, *twin);
     EXPECT_TRUE(restore(*console, good, good.size()));
     EXPECT_EQ(saved(*console), good);
+}
+
+TEST_F(StateFileTest, TheSoundGoesOnExactlyAfterARestore) {
+    const Cart& cart = mCARTS[3]; // 32K with a POKEY, and the module's POKEY playing
+    // Mixes each frame's sound a little behind the frames, as a sound output does.
+    const auto play = [](Console& console, int frames) {
+        std::vector<s16> sound;
+        std::vector<s16> block(2 * 700);
+        for (int i = 0; i < frames; ++i) {
+            console.runFrame();
+            std::fill(block.begin(), block.end(), 0);
+            Console::renderAudio(block.data(), 48000, 700, 0);
+            sound.insert(sound.end(), block.begin(), block.end());
+        }
+        return sound;
+    };
+    auto straight = running(cart, true, 5);
+    straight->getBus().write(0x4000, 0x40); // the board's POKEY plays as well
+    straight->getBus().write(0x4001, 0xA4);
+    play(*straight, 10);
+    const std::vector<u8> state = saved(*straight);
+    const std::vector<s16> expected = play(*straight, 20);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), std::ptrdiff_t(expected.size()));
+    straight.reset(); // the machine made next is the one whose sound is mixed
+
+    auto resumed = machine(cart, true);
+    ASSERT_TRUE(restore(*resumed, state, state.size()));
+    EXPECT_TRUE(play(*resumed, 20) == expected);
+
+    // A state from before the synthesis was saved loads, and the sound restarts from the
+    // registers; a synthesis record out of range is refused.
+    const std::size_t synthesis = static_cast<std::size_t>(
+        std::search(state.begin(), state.end(), std::begin("SYNTH"), std::end("SYNTH")) -
+        state.begin());
+    ASSERT_LT(synthesis, state.size());
+    auto older = machine(cart, true);
+    ASSERT_TRUE(restore(*older, state, synthesis));
+    EXPECT_FALSE(play(*older, 20) == expected);
+    std::vector<u8> outOfRange = state;
+    outOfRange[synthesis + 6 + 4 + 1 + 9] = 2; // the TIA's first channel's divide-by-two
+    auto refusing = running(cart, true, 3);
+    auto twin = running(cart, true, 3);
+    EXPECT_FALSE(restore(*refusing, outOfRange, outOfRange.size()));
+    expectKept(*refusing, *twin);
 }
 
 TEST_F(StateFileTest, ExpansionModuleAndRegionMustMatch) {
