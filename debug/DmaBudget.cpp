@@ -1,0 +1,6 @@
+#include "debug/DmaBudget.h"
+
+bool lineRanOut(Console& console) {
+    (void)console;
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "debug/MariaView.h"
+
+std::string describeDisplayLists(Console& console) {
+    (void)console;
+    return "display lists: not available\n";
+}
