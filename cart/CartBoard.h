@@ -64,6 +64,15 @@ public:
     /// Returns the byte on the data bus; `busValue` for every address the board does not drive.
     virtual u8 read(bool isDma, u16 address, u8 busValue) = 0;
     virtual void write(u16 address, u8 value) = 0;
+    /// What `read` would return, without changing anything (for a debugger). Memory and open
+    /// pages answer from the page table; a board with devices that can be read answers for
+    /// its device pages, and the others give `busValue` there.
+    virtual u8 peek(bool isDma, u16 address, u8 busValue) const {
+        const CartPage_s& page = pageTable[address >> 8];
+        const u8 kind = isDma ? page.dmaReadKind : page.readKind;
+        if (kind != mPAGE_MEMORY) return busValue;
+        return (isDma ? page.dmaRead : page.read)[address & 0xFF];
+    }
     virtual bool saveState(std::FILE* file) = 0;
     virtual bool loadState(std::FILE* file) = 0;
 

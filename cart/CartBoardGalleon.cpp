@@ -135,7 +135,7 @@ void CartBoardGalleon::clock(u32 masterClocks, u32 ticks) {
     (void)ticks;
 }
 
-u8 CartBoardGalleon::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoardGalleon::peek(bool isDma, u16 address, u8 busValue) const {
     if (address < 0x4000) return busValue;
     if (address < 0x8000) return ram[ramOffset(address)];
     if (isDma && dmaMap) {
