@@ -48,7 +48,7 @@ void CartBoardActivision::reset() {
     mapPages();
 }
 
-u8 CartBoardActivision::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoardActivision::peek(bool isDma, u16 address, u8 busValue) const {
     (void)isDma;
     const u32 inPage = address & 0x1FFF;
     switch (address >> 13) {

@@ -39,6 +39,11 @@ public:
     void reset() override;
     void clock(u32 masterClocks, u32 ticks) override;
     u8 read(bool isDma, u16 address, u8 busValue) override;
+    /// What `read` would return, without counting a burst.
+    u8 peek(bool isDma, u16 address, u8 busValue) const override {
+        if (address < 0x4000) return busValue;
+        return isDma && dmaMap ? readDma(address, busValue) : readCpu(address, busValue);
+    }
     void write(u16 address, u8 value) override;
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;

@@ -137,6 +137,8 @@ public:
     /// The next run goes on from the current instruction boundary without asking the hook
     /// there (after a debugger restored a state taken where it had stopped).
     void skipNextBoundary() { resumeAtBoundary = true; }
+    /// The hook stopped the run at the boundary the next run goes on from.
+    bool resumesAtBoundary() const { return resumeAtBoundary; }
     /// A stop lies within the current frame (runFrame will finish it).
     bool isMidFrame() const { return midFrame; }
 

@@ -68,10 +68,9 @@ StopInfo_s Debugger::execute(Mode m, u32 frames) {
     mode = m;
     stopPending = false;
     stop = StopInfo_s{};
-    startClocks = console.getTotalClocks();
-    startLines = console.getLineCount();
+    firstBoundary = true;
+    firstCounts = console.resumesAtBoundary();
     for (u32 done = 0; done < frames; ++done) {
-        stoppedAtBoundary = false;
         console.runFrame();
         if (console.wasStopped()) {
             breakRequested.store(false, std::memory_order_relaxed);
@@ -127,10 +126,12 @@ bool Debugger::atBoundary() {
     if (breakRequested.load(std::memory_order_relaxed))
         requestStop(StopReason_e::Request, 0, "break");
     // The next step enters an interrupt: the instruction at pc does not run yet.
-    if (cpu.hasNmiRequest() || cpu.hasIrqRequest()) return stoppedAtBoundary = stopPending;
+    if (cpu.hasNmiRequest() || cpu.hasIrqRequest()) return stopPending;
     const SallyRegisters_s r = cpu.getRegisters();
-    const bool atStart =
-        console.getTotalClocks() == startClocks && console.getLineCount() == startLines;
+    // The instruction at a run's first boundary has not run yet, unless the run goes on from
+    // a stop there (then the console does not ask again, and this is the next one).
+    const bool atStart = firstBoundary && !firstCounts;
+    firstBoundary = false;
     if (previousLeaves && mode == Mode::Out && r.sp > startSp)
         requestStop(StopReason_e::Step, 0, "");
     record(r.pc);
@@ -150,7 +151,7 @@ bool Debugger::atBoundary() {
             }
         }
     }
-    return stoppedAtBoundary = stopPending;
+    return stopPending;
 }
 
 bool Debugger::onEvent(DebugEvent_e event) {
@@ -233,7 +234,7 @@ void Debugger::takeSnapshot() {
     s.lineBuffers.resize(Maria::mLINE_BUFFERS_SIZE);
     console.getMaria().getLineBuffers(s.lineBuffers.data());
     s.frame = console.getFrameCount();
-    s.atBoundary = stoppedAtBoundary;
+    s.atBoundary = console.resumesAtBoundary();
     if (snapshots.size() == mSNAPSHOTS) snapshots.pop_front();
     snapshots.push_back(std::move(s));
 }
@@ -243,7 +244,6 @@ bool Debugger::restore(Snapshot& s) {
     console.restoreFrameBuffer(s.picture.data());
     console.getMaria().setLineBuffers(s.lineBuffers.data());
     if (s.atBoundary) console.skipNextBoundary();
-    stoppedAtBoundary = s.atBoundary;
     return true;
 }
 
@@ -295,6 +295,13 @@ Breakpoint_s* Debugger::findBreakpoint(int id) {
     for (Breakpoint_s& b : breakpoints)
         if (b.id == id) return &b;
     return nullptr;
+}
+
+void Debugger::setEnabled(int id, bool enabled) {
+    if (Breakpoint_s* b = findBreakpoint(id)) {
+        b->enabled = enabled;
+        rebuildWatches();
+    }
 }
 
 void Debugger::rebuildWatches() {

@@ -75,6 +75,7 @@ public:
 
     Console& getConsole() { return console; }
     SymbolTable& getSymbols() { return symbols; }
+    const SymbolTable& getSymbols() const { return symbols; }
 
     // ---- execution (each returns why it stopped) ----
     /// Runs until a breakpoint or `frames` frames.
@@ -104,6 +105,7 @@ public:
     bool removeBreakpoint(int id);
     void removeAllBreakpoints();
     Breakpoint_s* findBreakpoint(int id);
+    void setEnabled(int id, bool enabled);
     const std::vector<Breakpoint_s>& getBreakpoints() const { return breakpoints; }
     /// Text of a breakpoint for listings.
     std::string describe(const Breakpoint_s& breakpoint) const;
@@ -171,13 +173,12 @@ private:
     u16 targetPc = 0;
     u8 startSp = 0;
     u32 targetLine = 0;
-    u32 startClocks = 0;
-    u32 startLines = 0;
+    bool firstBoundary = false;  ///< the next boundary is the first of the run
+    bool firstCounts = false;    ///< an instruction runs before it (the run resumes at a stop)
     bool previousLeaves = false; ///< the last instruction run was an RTS or RTI
     bool stopPending = false;
     StopInfo_s stop;
     std::atomic<bool> breakRequested{false};
-    bool stoppedAtBoundary = false;
 
     std::vector<HistoryEntry_s> ring;
     std::size_t ringNext = 0;

@@ -30,6 +30,10 @@ public:
         if (address < (drivesLowWindow ? 0x4000 : 0x8000)) return busValue;
         return memory[address - 0x4000];
     }
+    u8 peek(bool, u16 address, u8 busValue) const override {
+        if (address < (drivesLowWindow ? 0x4000 : 0x8000)) return busValue;
+        return memory[address - 0x4000];
+    }
     void write(u16 address, u8 value) override {
         lastWrite = address;
         if (address >= 0x4000 && writable) memory[address - 0x4000] = value;
