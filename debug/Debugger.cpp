@@ -210,6 +210,7 @@ void Debugger::onAccess(u16 address, u8 value, DebugAccess_e kind) {
         requestStop(StopReason_e::Breakpoint, b.id,
                     format("watch %d: %s $%02X at $%04X (pc $%04X, line %u)", b.id, verb, value,
                            address, last != nullptr ? last->pc : 0, console.getMaria().getLine()));
+        stop.value = value;
         return;
     }
 }

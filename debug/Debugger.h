@@ -64,6 +64,7 @@ struct StopInfo_s {
     StopReason_e reason = StopReason_e::None;
     int breakpoint = 0;  ///< the breakpoint or watch that stopped the run
     std::string message; ///< what happened, for the user
+    int value = -1;      ///< the value that a watch saw read or written
 };
 
 class Debugger final : public DebugHook, public ExpressionScope {

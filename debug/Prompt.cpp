@@ -169,6 +169,7 @@ bool Prompt::range(const std::string& text, u16& first, u16& last, std::string& 
 
 std::string Prompt::stopped(const StopInfo_s& stop) {
     stopInfo = stop;
+    ++stops;
     std::string text;
     if (!stop.message.empty()) text += stop.message + "\n";
     if (stop.reason == StopReason_e::NoCartridge) return "error: no cartridge\n";

@@ -20,6 +20,8 @@ public:
     bool failed() const { return lastFailed; }
     /// Why the last execution command stopped.
     const StopInfo_s& lastStop() const { return stopInfo; }
+    /// Counts the execution commands run, so a caller can tell whether lastStop is new.
+    u32 stopCount() const { return stops; }
     /// The words that can end `line`: command names for the first word, else labels,
     /// registers and the command's keywords.
     std::vector<std::string> complete(std::string_view line) const;
@@ -40,4 +42,5 @@ private:
     Debugger& debugger;
     bool lastFailed = false;
     StopInfo_s stopInfo;
+    u32 stops = 0;
 };

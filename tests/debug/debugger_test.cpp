@@ -134,17 +134,17 @@ TEST_F(DebugFixture, OverAndOutAcrossInterrupts) {
     }
     EXPECT_GT(crossed, 0);
 
-    crossed = 0;
-    for (int n = 0; n < 5000 && crossed == 0; ++n) {
+    // Out of a routine that an interrupt enters before its RTS.
+    for (const bool interrupted : {false, true}) {
         runTo("inner");
         const u8 sp = regs().sp;
         const u8 nmis = debugger->peekByte(label("nmis"));
+        if (interrupted) console->getSally().setNmi();
         ASSERT_EQ(debugger->stepOut().reason, StopReason_e::Step);
-        ASSERT_EQ(regs().pc, label("after_inner"));
-        ASSERT_EQ(regs().sp, static_cast<u8>(sp + 2));
-        crossed += debugger->peekByte(label("nmis")) != nmis;
+        EXPECT_EQ(regs().pc, label("after_inner"));
+        EXPECT_EQ(regs().sp, static_cast<u8>(sp + 2));
+        EXPECT_EQ(debugger->peekByte(label("nmis")), static_cast<u8>(nmis + interrupted));
     }
-    EXPECT_GT(crossed, 0);
 
     // Out of the handler: back where the interrupt came, the three bytes pulled.
     debugger->addBreakpoint(of(BreakKind_e::Nmi));

@@ -72,7 +72,7 @@ TEST_F(PromptTest, EveryCommand) {
         {"break jam", "jam"},
         {"break dmaout", "dmaout"},
         {"break work_loop..inner hits 3", "$8044-$804B (work_loop) from hit 3"},
-        {"watch dma empty_dl", "dma $808F (empty_dl)"},
+        {"watch dma empty_dl", "dma $8094 (empty_dl)"},
         {"watch read $2301", "read $2301"},
         {"watch access $2300..$2301 if a > 1", "access $2300-$2301 if a > 1"},
     };

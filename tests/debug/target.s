@@ -1,7 +1,7 @@
 ; The debugger's test program: a main loop that calls a routine which calls another, under a
 ; display-list interrupt on every frame, with a byte written to and read from console RAM on
-; each pass and the expansion module's POKEY and the RIOT timer running. Poking 1 into `mode`
-; makes the loop end on a halting opcode.
+; each pass, 42 written to $2302 by the interrupt, and the expansion module's POKEY and the
+; RIOT timer running. Poking 1 into `mode` makes the loop end on a halting opcode.
 
 .include "hardware.inc"
 
@@ -9,6 +9,7 @@ XCTRL    = $0470        ; the expansion module's control register
 XSKCTL   = $045F        ; its POKEY's SKCTL
 RESULT   = $2300        ; written with the pass count on every pass
 INPUT    = $2301        ; read on every pass
+EXIT     = $2302        ; written with 42 by every interrupt (a test program's exit code)
 
 .export reset, main, after_work, work, work_loop, after_inner, inner, nmi, irq, dll, empty_dl
 .export counter, nmis, mode
@@ -71,6 +72,8 @@ inner:
 nmi:
         pha
         inc nmis
+        lda #42
+        sta EXIT
         pla
         rti
 
