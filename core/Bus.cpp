@@ -219,8 +219,12 @@ void Bus::refreshBlocks(u32 first, u32 last) {
             if (watchKinds[b] & mWATCH_DMA) dmaBlocks[b] = nullptr;
         }
     }
-    // Maria's registers and their mirrors lie in pages 0-3.
-    mariaReadsOnly = mariaEnabled && watchHook == nullptr;
+    // Maria's registers and their mirrors lie in the first block of pages 0-3, which a watch
+    // there must see read.
+    mariaReadsOnly = mariaEnabled;
+    for (u32 page = 0; page < 4 && watchHook != nullptr; ++page)
+        if (watchKinds[page << (8 - mBLOCK_SHIFT)] & (mWATCH_READ | mWATCH_DMA))
+            mariaReadsOnly = false;
     for (u32 page = 0; page < 4 && cartAttached; ++page)
         if (board->getPage(page).readKind != mPAGE_OPEN ||
             board->getPage(page).dmaReadKind != mPAGE_OPEN)
@@ -420,7 +424,7 @@ u8 Bus::peekConsole(u16 a, u8 v) const {
     return v;
 }
 
-u8 Bus::peek(u16 a, bool isDma) const {
+u8 Bus::peekDecoded(u16 a, bool isDma) const {
     u8 v = peekConsole(a, openBus);
     if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
     if (mariaEnabled) v = xboard->peekByte(a, v);

@@ -128,7 +128,11 @@ public:
     /// What a read of `address` by the processor (or by Maria's fetches) would return now,
     /// without changing anything: no open-bus value, latch, timer flag, catch-up or device
     /// state moves.
-    u8 peek(u16 address, bool isDma) const;
+    u8 peek(u16 address, bool isDma) const {
+        if (const u8* block = (isDma ? dmaBlocks : readBlocks)[address >> mBLOCK_SHIFT])
+            return block[address & mBLOCK_MASK];
+        return peekDecoded(address, isDma);
+    }
     /// Where a debugger's write lands.
     enum class PokeTarget_e : u8 { ConsoleRam, RiotRam, BoardMemory, Device, Nothing };
     /// Stores `value` at `address` for a debugger. RAM (the console's, the RIOT's, a board's
@@ -166,6 +170,7 @@ private:
     u8 readWatched(bool isDma, u16 address);
     void writeWatched(u16 address, u8 value);
     u8 peekConsole(u16 address, u8 busValue) const;
+    u8 peekDecoded(u16 address, bool isDma) const;
     void refreshBlocks(u32 first, u32 last);
     /// Sets block `b` of the expansion module's RAM window while reads or writes reach it.
     void mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite);

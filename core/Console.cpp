@@ -238,6 +238,71 @@ void Console::setDebugHook(DebugHook* hook) {
 }
 
 bool Console::runDebugLine() {
+    if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
+        return runDebugSteppedLine();
+    // As runPlainLine, with the hook at each boundary; a stop hands the chips their clocks and
+    // keeps the counters as at a line's end, and the line goes on lazily from there.
+    DebugHook& hook = *debugHook;
+    Maria& m = *maria;
+    Sally& cpu = *sally;
+    Bus& b = *bus;
+    const u32 perCycle = clocksPerCycle;
+    const bool fine = !coarseRender;
+    const u32 first = lineClock;
+    const u32 firstTotal = totalClocks;
+    u32 clock = first;
+    b.startLazyLine(tickRemainder);
+    const auto commit = [&] {
+        totalTicks += b.finishLazyLine(&tickRemainder);
+        totalClocks = firstTotal + (clock - first);
+        lineClock = clock;
+    };
+    while (clock < mLINE_CLOCKS) {
+        const u32 start = clock;
+        clock = m.runDma(start);
+        DebugEvent_e entry = DebugEvent_e::LineEnd; // none
+        const bool wasJammed = cpu.isJammed();
+        if (!cpu.isMidInstruction() && !wasJammed && !cpu.hasResetRequest()) {
+            // The hook reads the counters of this moment.
+            lineClock = clock;
+            totalClocks = firstTotal + (clock - first);
+            if (resumeAtBoundary) {
+                resumeAtBoundary = false;
+            } else if (hook.atBoundary()) {
+                b.addClocks(clock - start);
+                commit();
+                resumeAtBoundary = true;
+                stopped = true;
+                return false;
+            }
+            if (cpu.hasNmiRequest())
+                entry = DebugEvent_e::Nmi;
+            else if (cpu.hasIrqRequest())
+                entry = DebugEvent_e::Irq;
+        }
+        clock += cpu.step() * perCycle;
+        if (const u32 slow = b.takeSlowClocks(true); slow != 0 && slowCycles) {
+            clock += slow;
+            b.addSlowClocks(slow);
+        }
+        if (clock == start) [[unlikely]]
+            clock = idleUntil(start);
+        if (fine) m.renderTo(clock);
+        b.addClocks(clock - start);
+        bool stop = false;
+        if (entry != DebugEvent_e::LineEnd) stop = hook.onEvent(entry);
+        if (!wasJammed && cpu.isJammed()) stop = hook.onEvent(DebugEvent_e::Jam) || stop;
+        if (stop) {
+            commit();
+            stopped = true;
+            return false;
+        }
+    }
+    commit();
+    return true;
+}
+
+bool Console::runDebugSteppedLine() {
     DebugHook& hook = *debugHook;
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
@@ -247,7 +312,7 @@ bool Console::runDebugLine() {
         if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
         DebugEvent_e entry = DebugEvent_e::LineEnd; // none
         const bool wasJammed = sally->isJammed();
-        if (!sally->isMidInstruction() && !wasJammed && !sally->getRegisters().resetPending) {
+        if (!sally->isMidInstruction() && !wasJammed && !sally->hasResetRequest()) {
             if (resumeAtBoundary) {
                 resumeAtBoundary = false;
             } else if (hook.atBoundary()) {

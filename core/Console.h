@@ -173,6 +173,7 @@ private:
     void runSteppedLine();
     /// The stepped line with the debugger's hook; false when the hook stopped it.
     bool runDebugLine();
+    bool runDebugSteppedLine();
     u32 idleUntil(u32 start) const;
 
     bool loaded = false;

@@ -51,7 +51,7 @@ bool isWatch(BreakKind_e kind) {
 } // namespace
 
 Debugger::Debugger(Console& c, std::size_t historySize)
-    : console(c), pcMap(65536, 0), ring(historySize == 0 ? 1 : historySize) {
+    : console(c), bus(c.getBus()), pcMap(65536, 0), ring(historySize == 0 ? 1 : historySize) {
     console.setDebugHook(this);
 }
 
@@ -64,7 +64,7 @@ Debugger::~Debugger() {
 
 StopInfo_s Debugger::execute(Mode m, u32 frames) {
     if (!console.isLoaded()) return {StopReason_e::NoCartridge, 0, "no cartridge"};
-    takeSnapshot();
+    if (snapshotting) takeSnapshot();
     mode = m;
     stopPending = false;
     stop = StopInfo_s{};
@@ -102,7 +102,7 @@ StopInfo_s Debugger::stepOver() {
 
 StopInfo_s Debugger::stepOut() {
     startSp = console.getSally().getRegisters().sp;
-    previousLeaves = false;
+    previousLeaves = leftRoutine = false;
     return execute(Mode::Out, mSTEP_FRAMES);
 }
 
@@ -123,18 +123,27 @@ void Debugger::requestStop(StopReason_e reason, int id, std::string message) {
 
 bool Debugger::atBoundary() {
     Sally& cpu = console.getSally();
+    // The next step enters an interrupt: the instruction at pc does not run yet.
+    if (cpu.hasNmiRequest() || cpu.hasIrqRequest()) [[unlikely]] {
+        if (breakRequested.load(std::memory_order_relaxed))
+            requestStop(StopReason_e::Request, 0, "break");
+        return stopPending;
+    }
+    const SallyRegisters_s r = cpu.getRegisters();
+    record(r);
+    // Running with no breakpoint here: the common case, kept short.
+    if (mode == Mode::Run && pcMap[r.pc] == 0 && !stopPending &&
+        !breakRequested.load(std::memory_order_relaxed)) [[likely]] {
+        firstBoundary = false;
+        return false;
+    }
     if (breakRequested.load(std::memory_order_relaxed))
         requestStop(StopReason_e::Request, 0, "break");
-    // The next step enters an interrupt: the instruction at pc does not run yet.
-    if (cpu.hasNmiRequest() || cpu.hasIrqRequest()) return stopPending;
-    const SallyRegisters_s r = cpu.getRegisters();
     // The instruction at a run's first boundary has not run yet, unless the run goes on from
     // a stop there (then the console does not ask again, and this is the next one).
     const bool atStart = firstBoundary && !firstCounts;
     firstBoundary = false;
-    if (previousLeaves && mode == Mode::Out && r.sp > startSp)
-        requestStop(StopReason_e::Step, 0, "");
-    record(r.pc);
+    if (leftRoutine && mode == Mode::Out && r.sp > startSp) requestStop(StopReason_e::Step, 0, "");
     if (!atStart && !stopPending) {
         if (mode == Mode::Step && --stepsLeft == 0) requestStop(StopReason_e::Step, 0, "");
         if (mode == Mode::Over && r.pc == targetPc && r.sp >= startSp)
@@ -309,7 +318,6 @@ void Debugger::rebuildWatches() {
     std::fill(pcMap.begin(), pcMap.end(), 0);
     eventKinds = 0;
     watchesOn = false;
-    Bus& bus = console.getBus();
     bus.clearWatches();
     for (const Breakpoint_s& b : breakpoints) {
         if (!b.enabled) continue;
@@ -344,10 +352,6 @@ std::string Debugger::describe(const Breakpoint_s& b) const {
 }
 
 // ---- memory and registers ----
-
-u8 Debugger::peekByte(u16 address) const {
-    return console.getBus().peek(address, false);
-}
 
 s64 Debugger::variable(ExprVariable_e name) const {
     const SallyRegisters_s r = console.getSally().getRegisters();
@@ -444,8 +448,8 @@ std::string Debugger::disassemblyText(u16 address, u32 count) const {
 
 // ---- history and trace ----
 
-void Debugger::record(u16 pc) {
-    const SallyRegisters_s r = console.getSally().getRegisters();
+void Debugger::record(const SallyRegisters_s& r) {
+    const u16 pc = r.pc;
     HistoryEntry_s& e = ring[ringNext];
     e.frame = console.getFrameCount();
     e.line = console.getMaria().getLine();
@@ -456,18 +460,28 @@ void Debugger::record(u16 pc) {
     e.y = r.y;
     e.sp = r.sp;
     e.p = r.status;
-    for (u32 k = 0; k < 3; ++k) e.bytes[k] = peekByte(static_cast<u16>(pc + k));
+    // The operands are read when the history is shown (or traced): only the opcode is
+    // needed here, and a read per instruction less keeps the debugger fast.
+    e.bytes[0] = bus.peek(pc, false);
+    // Whether the instruction that just ran (the one recorded before) was an RTS or RTI.
+    leftRoutine = previousLeaves;
     previousLeaves = e.bytes[0] == mOPCODE_RTS || e.bytes[0] == mOPCODE_RTI;
-    ringNext = (ringNext + 1) % ring.size();
+    if (++ringNext == ring.size()) ringNext = 0;
     if (ringCount < ring.size()) ++ringCount;
-    if (traceFile != nullptr) writeTrace(e);
+    if (traceFile != nullptr) {
+        for (u32 k = 1; k < 3; ++k) e.bytes[k] = bus.peek(static_cast<u16>(pc + k), false);
+        writeTrace(e);
+    }
 }
 
 std::vector<HistoryEntry_s> Debugger::history(std::size_t count) const {
     if (count > ringCount) count = ringCount;
     std::vector<HistoryEntry_s> entries;
-    for (std::size_t k = count; k > 0; --k)
-        entries.push_back(ring[(ringNext + ring.size() - k) % ring.size()]);
+    for (std::size_t k = count; k > 0; --k) {
+        HistoryEntry_s e = ring[(ringNext + ring.size() - k) % ring.size()];
+        for (u32 n = 1; n < 3; ++n) e.bytes[n] = bus.peek(static_cast<u16>(e.pc + n), false);
+        entries.push_back(e);
+    }
     return entries;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "common/Types.h"
+#include "core/Bus.h"
 #include "core/DebugHook.h"
+#include "core/Sally.h"
 #include "debug/Expression.h"
 #include "debug/SymbolTable.h"
 
@@ -41,7 +43,8 @@ struct Breakpoint_s {
     bool enabled = true;
 };
 
-/// One instruction as it was about to run.
+/// One instruction as it was about to run (its operand bytes as memory holds them when the
+/// history is read).
 struct HistoryEntry_s {
     u32 frame;
     u32 line;
@@ -99,6 +102,10 @@ public:
     /// Puts the machine back as it was one frame earlier (or as far as snapshots reach).
     bool backFrame();
     std::size_t snapshotCount() const { return snapshots.size(); }
+    /// Whether execution commands keep snapshots (on by default). A runner that runs frame
+    /// after frame under the debugger and never steps back turns them off: a snapshot costs
+    /// about as much as a frame.
+    void setSnapshotting(bool on) { snapshotting = on; }
 
     // ---- breakpoints ----
     /// Adds a breakpoint and returns its number.
@@ -112,7 +119,7 @@ public:
     std::string describe(const Breakpoint_s& breakpoint) const;
 
     // ---- memory and registers ----
-    u8 peekByte(u16 address) const override;
+    u8 peekByte(u16 address) const override { return bus.peek(address, false); }
     s64 variable(ExprVariable_e name) const override;
     /// Writes a byte for the user and says what changed.
     std::string poke(u16 address, u8 value);
@@ -157,10 +164,11 @@ private:
     bool condition(const Breakpoint_s& b) const;
     bool hit(Breakpoint_s& b);
     void rebuildWatches();
-    void record(u16 pc);
+    void record(const SallyRegisters_s& registers);
     void writeTrace(const HistoryEntry_s& entry);
 
     Console& console;
+    Bus& bus;
     SymbolTable symbols;
     std::vector<Breakpoint_s> breakpoints;
     int nextId = 1;
@@ -176,7 +184,8 @@ private:
     u32 targetLine = 0;
     bool firstBoundary = false;  ///< the next boundary is the first of the run
     bool firstCounts = false;    ///< an instruction runs before it (the run resumes at a stop)
-    bool previousLeaves = false; ///< the last instruction run was an RTS or RTI
+    bool previousLeaves = false; ///< the instruction recorded last is an RTS or RTI
+    bool leftRoutine = false;    ///< the instruction that has just run was one
     bool stopPending = false;
     StopInfo_s stop;
     std::atomic<bool> breakRequested{false};
@@ -191,5 +200,6 @@ private:
     bool traceActive = false;
 
     std::deque<Snapshot> snapshots;
+    bool snapshotting = true;
     static constexpr std::size_t mSNAPSHOTS = 64;
 };

@@ -80,6 +80,7 @@ std::optional<int> RunnerDebug::handle(const StopInfo_s& stop) {
 }
 
 std::optional<int> RunnerDebug::runFrame() {
+    debugger->setSnapshotting(false);
     const StopInfo_s stop = debugger->runFrames(1);
     if (const std::optional<int> status = handle(stop)) return status;
     // A break of the script's own ends the frame early; the next one goes on from there.
@@ -93,6 +94,7 @@ std::optional<int> RunnerDebug::runScript(const std::string& path) {
         return 1;
     }
     std::string line;
+    debugger->setSnapshotting(true);
     for (int number = 1; std::getline(in, line); ++number) {
         const u32 before = prompt->stopCount();
         const std::string reply = prompt->execute(line);
