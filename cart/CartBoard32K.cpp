@@ -158,6 +158,10 @@ u8 CartBoard32K::peek(bool isDma, u16 address, u8 busValue) const {
     return busValue;
 }
 
+u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoard32K::peek(isDma, address, busValue);
+}
+
 void CartBoard32K::write(u16 address, u8 value) {
     if (address < 0x4000 || address >= 0x8000) return;
     if (exramEnabled)

@@ -36,6 +36,10 @@ u8 CartBoard48K::peek(bool isDma, u16 address, u8 busValue) const {
     return address >= 0x4000 ? rom[address - 0x4000] : busValue;
 }
 
+u8 CartBoard48K::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoard48K::peek(isDma, address, busValue);
+}
+
 bool CartBoard48K::saveState(std::FILE* file) {
     return writeChunkTag("48K", file);
 }

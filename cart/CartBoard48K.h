@@ -15,9 +15,7 @@ public:
     void unload() override {}
     void reset() override {}
     void clock(u32, u32) override {}
-    u8 read(bool isDma, u16 address, u8 busValue) override {
-        return CartBoard48K::peek(isDma, address, busValue);
-    }
+    u8 read(bool isDma, u16 address, u8 busValue) override;
     /// Reading the board changes nothing: `read` is this.
     u8 peek(bool isDma, u16 address, u8 busValue) const override;
     void write(u16, u8) override {}

@@ -52,6 +52,10 @@ u8 CartBoardAbsolute::peek(bool isDma, u16 address, u8 busValue) const {
     return busValue;
 }
 
+u8 CartBoardAbsolute::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardAbsolute::peek(isDma, address, busValue);
+}
+
 void CartBoardAbsolute::write(u16 address, u8 value) {
     if (address < 0x8000) return;
     // The bank line is driven by data bit 0 through an inverter.

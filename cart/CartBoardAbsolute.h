@@ -17,9 +17,7 @@ public:
     void unload() override {}
     void reset() override;
     void clock(u32, u32) override {}
-    u8 read(bool isDma, u16 address, u8 busValue) override {
-        return CartBoardAbsolute::peek(isDma, address, busValue);
-    }
+    u8 read(bool isDma, u16 address, u8 busValue) override;
     /// Reading the board changes nothing: `read` is this.
     u8 peek(bool isDma, u16 address, u8 busValue) const override;
     void write(u16 address, u8 value) override;

@@ -62,6 +62,10 @@ u8 CartBoardActivision::peek(bool isDma, u16 address, u8 busValue) const {
     }
 }
 
+u8 CartBoardActivision::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardActivision::peek(isDma, address, busValue);
+}
+
 void CartBoardActivision::write(u16 address, u8 value) {
     (void)value;
     // The bank latch takes the low address lines of any write to the last 128 bytes.

@@ -256,6 +256,10 @@ u8 CartBoardBankSet::peek(bool isDma, u16 address, u8 busValue) const {
     }
 }
 
+u8 CartBoardBankSet::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardBankSet::peek(isDma, address, busValue);
+}
+
 void CartBoardBankSet::write(u16 address, u8 value) {
     if (CartPokey* chip = pokeyFor(address)) {
         chip->write(address, value);

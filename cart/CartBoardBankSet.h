@@ -33,9 +33,7 @@ public:
     void renderAudio(void* block, unsigned frameRate, unsigned frameCount, int paused) override;
     void reset() override;
     void clock(u32 masterClocks, u32 ticks) override;
-    u8 read(bool isDma, u16 address, u8 busValue) override {
-        return CartBoardBankSet::peek(isDma, address, busValue);
-    }
+    u8 read(bool isDma, u16 address, u8 busValue) override;
     /// Reading the board changes nothing: `read` is this.
     u8 peek(bool isDma, u16 address, u8 busValue) const override;
     void write(u16 address, u8 value) override;

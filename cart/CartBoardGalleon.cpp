@@ -149,6 +149,10 @@ u8 CartBoardGalleon::peek(bool isDma, u16 address, u8 busValue) const {
     return flash.read((address < 0xC000 ? R0 : bootOffset) + (address & 0x3FFFu));
 }
 
+u8 CartBoardGalleon::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardGalleon::peek(isDma, address, busValue);
+}
+
 void CartBoardGalleon::write(u16 address, u8 value) {
     if (address >= 0x4000 && address < 0x8000) {
         ram[ramOffset(address)] = value;

@@ -214,6 +214,10 @@ u8 CartBoardSuper::peek(bool isDma, u16 address, u8 busValue) const {
     return busValue;
 }
 
+u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardSuper::peek(isDma, address, busValue);
+}
+
 void CartBoardSuper::write(u16 address, u8 value) {
     if (address >= 0xC000) return;
     if (address >= 0x8000) {
