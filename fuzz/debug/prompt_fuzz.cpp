@@ -17,8 +17,8 @@ bool allowed(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos) return true;
     const std::string_view rest = line.substr(first);
-    for (const char* command : {"run", "frame", "line", "over", "out", "save", "load", "trace",
-                                "labels", "back"})
+    for (const char* command :
+         {"run", "frame", "line", "over", "out", "save", "load", "trace", "labels", "back"})
         if (rest.starts_with(command)) return false;
     // A step runs at most a few instructions per line.
     return !rest.starts_with("step") || rest.size() <= 6;
