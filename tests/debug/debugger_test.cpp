@@ -212,6 +212,16 @@ TEST_F(DebugFixture, EachKindOfBreakStops) {
     debugger->addBreakpoint(std::move(b));
     debugger->run(5);
     EXPECT_EQ(debugger->peekByte(label("counter")), 3);
+    // An IRQ (the program masks it; here one is let through).
+    SetUp();
+    debugger->addBreakpoint(of(BreakKind_e::Irq));
+    runTo("main");
+    SallyRegisters_s r = regs();
+    r.status &= static_cast<u8>(~0x04);
+    console->getSally().setRegisters(r);
+    console->getSally().setIrq();
+    EXPECT_EQ(debugger->run(1).reason, StopReason_e::Breakpoint);
+    EXPECT_EQ(regs().pc, label("irq"));
     // A jam stops the run at once.
     SetUp();
     debugger->addBreakpoint(of(BreakKind_e::Jam));
