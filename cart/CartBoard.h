@@ -64,16 +64,17 @@ public:
     /// Returns the byte on the data bus; `busValue` for every address the board does not drive.
     virtual u8 read(bool isDma, u16 address, u8 busValue) = 0;
     virtual void write(u16 address, u8 value) = 0;
+    /// What `read` would return, without changing anything (for a debugger). Memory and open
+    /// pages answer from the page table; a board with devices that can be read answers for
+    /// its device pages, and the others give `busValue` there.
+    virtual u8 peek(bool isDma, u16 address, u8 busValue) const {
+        const CartPage_s& page = pageTable[address >> 8];
+        const u8 kind = isDma ? page.dmaReadKind : page.readKind;
+        if (kind != mPAGE_MEMORY) return busValue;
+        return (isDma ? page.dmaRead : page.read)[address & 0xFF];
+    }
     virtual bool saveState(std::FILE* file) = 0;
     virtual bool loadState(std::FILE* file) = 0;
-    /// What `read` would return at a device page, without changing anything (no latch, bank,
-    /// flash or serial state moves): for tools that look at the machine. A board that cannot
-    /// tell without side effects returns `busValue`.
-    virtual u8 peek(bool isDma, u16 address, u8 busValue) const {
-        (void)isDma;
-        (void)address;
-        return busValue;
-    }
     /// Memory the cartridge program rewrites and a player keeps between sessions, which a
     /// front end may store itself (a flash that the program reprograms); null with no such
     /// memory. Changing it changes what the board reads from then on.

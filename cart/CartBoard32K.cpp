@@ -148,7 +148,7 @@ void CartBoard32K::clock(u32 masterClocks, u32 ticks) {
     pokey.clock(masterClocks);
 }
 
-u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoard32K::peek(bool isDma, u16 address, u8 busValue) const {
     (void)isDma;
     if (address >= 0x8000) return rom[address & 0x7FFF];
     if (address >= 0x4000) {
@@ -156,6 +156,10 @@ u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
         if (pokey.isPresent()) return pokey.read(address, busValue);
     }
     return busValue;
+}
+
+u8 CartBoard32K::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoard32K::peek(isDma, address, busValue);
 }
 
 void CartBoard32K::write(u16 address, u8 value) {

@@ -31,9 +31,13 @@ bool CartBoard48K::loadBin(std::FILE* file) {
     return measureImage(file) == mROM_SIZE && readImage(file, rom, mROM_SIZE);
 }
 
-u8 CartBoard48K::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoard48K::peek(bool isDma, u16 address, u8 busValue) const {
     (void)isDma;
     return address >= 0x4000 ? rom[address - 0x4000] : busValue;
+}
+
+u8 CartBoard48K::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoard48K::peek(isDma, address, busValue);
 }
 
 bool CartBoard48K::saveState(std::FILE* file) {

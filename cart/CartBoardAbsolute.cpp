@@ -45,11 +45,15 @@ void CartBoardAbsolute::reset() {
     mapPages();
 }
 
-u8 CartBoardAbsolute::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoardAbsolute::peek(bool isDma, u16 address, u8 busValue) const {
     (void)isDma;
     if (address >= 0x8000) return rom[fixedOffset + (address & 0x7FFF)];
     if (address >= 0x4000) return rom[bankOffset + (address & 0x3FFF)];
     return busValue;
+}
+
+u8 CartBoardAbsolute::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardAbsolute::peek(isDma, address, busValue);
 }
 
 void CartBoardAbsolute::write(u16 address, u8 value) {

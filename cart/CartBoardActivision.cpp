@@ -48,7 +48,7 @@ void CartBoardActivision::reset() {
     mapPages();
 }
 
-u8 CartBoardActivision::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoardActivision::peek(bool isDma, u16 address, u8 busValue) const {
     (void)isDma;
     const u32 inPage = address & 0x1FFF;
     switch (address >> 13) {
@@ -60,6 +60,10 @@ u8 CartBoardActivision::read(bool isDma, u16 address, u8 busValue) {
     case 0xE000 >> 13: return rom[pageOffsets[mPAGE_E000] + inPage];
     default: return busValue;
     }
+}
+
+u8 CartBoardActivision::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardActivision::peek(isDma, address, busValue);
 }
 
 void CartBoardActivision::write(u16 address, u8 value) {

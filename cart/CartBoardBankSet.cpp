@@ -59,7 +59,7 @@ bool CartBoardBankSet::configure(bool isBanked, A78Area_e what, u8 pokeyLocation
     return true;
 }
 
-CartPokey* CartBoardBankSet::pokeyFor(u16 address) {
+const CartPokey* CartBoardBankSet::pokeyFor(u16 address) const {
     for (u32 i = 0; i < 2; ++i) {
         if (!pokeys[i].isPresent()) continue;
         if (pokeyBase[i] == mPOKEY_4000 ? (address & 0xC000) == 0x4000
@@ -237,8 +237,8 @@ void CartBoardBankSet::mapPages() {
     }
 }
 
-u8 CartBoardBankSet::read(bool isDma, u16 address, u8 busValue) {
-    if (CartPokey* chip = pokeyFor(address)) return chip->read(address, busValue);
+u8 CartBoardBankSet::peek(bool isDma, u16 address, u8 busValue) const {
+    if (const CartPokey* chip = pokeyFor(address)) return chip->read(address, busValue);
     if (!rom) return busValue;
     const u32 set = setOf(isDma);
     if (address >= 0x8000 || (!banked && address >= linearBase)) {
@@ -254,6 +254,10 @@ u8 CartBoardBankSet::read(bool isDma, u16 address, u8 busValue) {
     case A78Area_e::Exrom: return areaRom[set][address & 0x3FFF];
     default: return busValue;
     }
+}
+
+u8 CartBoardBankSet::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardBankSet::peek(isDma, address, busValue);
 }
 
 void CartBoardBankSet::write(u16 address, u8 value) {

@@ -11,6 +11,7 @@
 #include "cart/CartPokey.h"
 
 #include <memory>
+#include <utility>
 
 class CartBoardBankSet : public CartBoard {
 public:
@@ -33,6 +34,8 @@ public:
     void reset() override;
     void clock(u32 masterClocks, u32 ticks) override;
     u8 read(bool isDma, u16 address, u8 busValue) override;
+    /// Reading the board changes nothing: `read` is this.
+    u8 peek(bool isDma, u16 address, u8 busValue) const override;
     void write(u16 address, u8 value) override;
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
@@ -48,7 +51,10 @@ private:
     u32 setOf(bool isDma) const { return twoSets && isDma ? 1 : 0; }
     const u8* setRom(u32 set) const { return rom.get() + set * setSize; }
     /// The POKEY that answers at an address, or null.
-    CartPokey* pokeyFor(u16 address);
+    CartPokey* pokeyFor(u16 address) {
+        return const_cast<CartPokey*>(std::as_const(*this).pokeyFor(address));
+    }
+    const CartPokey* pokeyFor(u16 address) const;
     bool hasRam() const {
         return area == A78Area_e::Exram || area == A78Area_e::ExramA8 || area == A78Area_e::HaltRam;
     }

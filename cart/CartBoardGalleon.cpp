@@ -135,7 +135,7 @@ void CartBoardGalleon::clock(u32 masterClocks, u32 ticks) {
     (void)ticks;
 }
 
-u8 CartBoardGalleon::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoardGalleon::peek(bool isDma, u16 address, u8 busValue) const {
     if (address < 0x4000) return busValue;
     if (address < 0x8000) return ram[ramOffset(address)];
     if (isDma && dmaMap) {
@@ -147,6 +147,10 @@ u8 CartBoardGalleon::read(bool isDma, u16 address, u8 busValue) {
         }
     }
     return flash.read((address < 0xC000 ? R0 : bootOffset) + (address & 0x3FFFu));
+}
+
+u8 CartBoardGalleon::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardGalleon::peek(isDma, address, busValue);
 }
 
 void CartBoardGalleon::write(u16 address, u8 value) {

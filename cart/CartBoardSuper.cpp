@@ -203,7 +203,7 @@ void CartBoardSuper::clock(u32 masterClocks, u32 ticks) {
     pokey.clock(masterClocks);
 }
 
-u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
+u8 CartBoardSuper::peek(bool isDma, u16 address, u8 busValue) const {
     (void)isDma;
     if (address >= 0x8000)
         return rom[(address < 0xC000 ? bankBase : fixedBase) + (address & 0x3FFF)];
@@ -212,6 +212,10 @@ u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
         if (areaEnabled) return area[address & exramMask];
     }
     return busValue;
+}
+
+u8 CartBoardSuper::read(bool isDma, u16 address, u8 busValue) {
+    return CartBoardSuper::peek(isDma, address, busValue);
 }
 
 void CartBoardSuper::write(u16 address, u8 value) {

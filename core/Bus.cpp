@@ -60,31 +60,6 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
     return v;
 }
 
-u8 Bus::peek(bool isDma, u16 a) const {
-    if (const u8* block = (isDma ? dmaBlocks : readBlocks)[a >> mBLOCK_SHIFT])
-        return block[a & mBLOCK_MASK];
-    u8 v = openBus;
-    if (mariaEnabled) {
-        if (a >= 0x1800 && a < 0x2800)
-            v = ram[a - 0x1800];
-        else if (a < 0x2800 && isPageZeroOrOneRam(a))
-            v = ram[0x800 + (a & 0x1FF)];
-        else if (a < 0x2800 && isRiotRam(a))
-            v = riot->readRam(a);
-    } else if ((a & 0x1FFF) < 0x1000 && (a & 0x02FF) >= 0x80 && (a & 0x02FF) < 0x100) {
-        v = riot->readRam(a);
-    }
-    if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
-    if (!cartAttached) return v;
-    const u16 c = cartAddress(a);
-    const CartPage_s& page = board->getPage(c >> 8);
-    const u8 kind = isDma ? page.dmaReadKind : page.readKind;
-    const u8* memory = isDma ? page.dmaRead : page.read;
-    if (kind == mPAGE_MEMORY && memory != nullptr) return memory[c & 0xFF];
-    if (kind == mPAGE_OPEN) return v;
-    return board->peek(isDma, c, v);
-}
-
 void Bus::writeDecoded(u16 a, u8 x) {
     if (pendingClocks != 0 && !reachesOnlyMaria(a, true)) catchUpChips();
     bool toTia = false;
@@ -237,8 +212,19 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
             writeBlocks[b] = page.write + inPage;
     }
-    // Maria's registers and their mirrors lie in pages 0-3.
+    if (watchHook != nullptr) {
+        for (u32 b = first; b <= last; ++b) {
+            if (watchKinds[b] & mWATCH_READ) readBlocks[b] = nullptr;
+            if (watchKinds[b] & mWATCH_WRITE) writeBlocks[b] = nullptr;
+            if (watchKinds[b] & mWATCH_DMA) dmaBlocks[b] = nullptr;
+        }
+    }
+    // Maria's registers and their mirrors lie in the first block of pages 0-3, which a watch
+    // there must see read.
     mariaReadsOnly = mariaEnabled;
+    for (u32 page = 0; page < 4 && watchHook != nullptr; ++page)
+        if (watchKinds[page << (8 - mBLOCK_SHIFT)] & (mWATCH_READ | mWATCH_DMA))
+            mariaReadsOnly = false;
     for (u32 page = 0; page < 4 && cartAttached; ++page)
         if (board->getPage(page).readKind != mPAGE_OPEN ||
             board->getPage(page).dmaReadKind != mPAGE_OPEN)
@@ -384,4 +370,101 @@ bool Bus::loadState(std::FILE* file) {
     slowClocks = r.get32();
     refreshPages();
     return true;
+}
+
+void Bus::setWatchHook(DebugHook* hook) {
+    watchHook = hook;
+    if (hook == nullptr) std::memset(watchKinds, 0, sizeof watchKinds);
+    refreshPages();
+}
+
+void Bus::watchRange(u16 first, u16 last, u8 kinds) {
+    if (first > last) return;
+    for (u32 b = first >> mBLOCK_SHIFT; b <= (last >> mBLOCK_SHIFT); ++b) watchKinds[b] |= kinds;
+    refreshPages();
+}
+
+void Bus::clearWatches() {
+    std::memset(watchKinds, 0, sizeof watchKinds);
+    refreshPages();
+}
+
+u8 Bus::readWatched(bool isDma, u16 a) {
+    const u8 v = readDecoded(isDma, a);
+    if (watchKinds[a >> mBLOCK_SHIFT] & (isDma ? mWATCH_DMA : mWATCH_READ))
+        watchHook->onAccess(a, v, isDma ? DebugAccess_e::Dma : DebugAccess_e::Read);
+    return v;
+}
+
+void Bus::writeWatched(u16 a, u8 x) {
+    writeDecoded(a, x);
+    // The hook may be gone: a write can end the run that installed it only at a boundary.
+    if (watchHook != nullptr && (watchKinds[a >> mBLOCK_SHIFT] & mWATCH_WRITE))
+        watchHook->onAccess(a, x, DebugAccess_e::Write);
+}
+
+// The console's own part of a read, as readDecoded decodes it, with the chips' side-effect
+// free reads.
+u8 Bus::peekConsole(u16 a, u8 v) const {
+    if (mariaEnabled) {
+        if (a >= 0x2800) return v;
+        if (a >= 0x1800) return ram[a - 0x1800];
+        if ((a & 0xFCFF) < 0x20) return tia->readRegister(a, v);
+        if ((a & 0xFCFF) < 0x40) return maria->readRegister(false, a, v);
+        if (isPageZeroOrOneRam(a)) return ram[0x800 + (a & 0x1FF)];
+        if (isRiotRegister(a)) return riot->peekRegister(a, v);
+        if (isRiotRam(a)) return riot->readRam(a);
+        return v;
+    }
+    if ((a & 0x1FFF) >= 0x1000) return v;
+    const u16 b = a & 0x02FF;
+    if (b < 0x80) return tia->readRegister(a, v);
+    if (b < 0x100) return riot->readRam(a);
+    if (b >= 0x280 && b < 0x300) return riot->peekRegister(a, v);
+    return v;
+}
+
+u8 Bus::peekDecoded(u16 a, bool isDma) const {
+    u8 v = peekConsole(a, openBus);
+    if (biosLoaded && !biosHidden && a >= 0x8000) v = bios[a & 0x7FFF];
+    if (mariaEnabled) v = xboard->peekByte(a, v);
+    if (cartAttached) v = board->peek(isDma, cartAddress(a), v);
+    return v;
+}
+
+Bus::PokeTarget_e Bus::poke(u16 a, u8 x) {
+    if (mariaEnabled && !(biosLoaded && !biosHidden && a >= 0x8000)) {
+        if (a >= 0x1800 && a < 0x2800) {
+            ram[a - 0x1800] = x;
+            return PokeTarget_e::ConsoleRam;
+        }
+        if (isPageZeroOrOneRam(a)) {
+            ram[0x800 + (a & 0x1FF)] = x;
+            return PokeTarget_e::ConsoleRam;
+        }
+        if (isRiotRam(a)) {
+            riot->writeRam(a, x);
+            return PokeTarget_e::RiotRam;
+        }
+        if (cartAttached) {
+            const CartPage_s& page = board->getPage(cartAddress(a) >> 8);
+            if (page.writeKind == mPAGE_MEMORY) {
+                page.write[cartAddress(a) & 0xFF] = x;
+                return PokeTarget_e::BoardMemory;
+            }
+        }
+        if (u8* window = xboard->getWriteWindow(); window != nullptr && a >= 0x4000 && a < 0x8000 &&
+                                                   cartAttached &&
+                                                   board->getPage(a >> 8).writeKind == mPAGE_OPEN) {
+            window[a & 0x3FFF] = x;
+            return PokeTarget_e::BoardMemory;
+        }
+    }
+    // Registers, bank switches and device windows: the write the processor would make.
+    const u8 open = openBus;
+    const u32 slow = slowClocks;
+    writeDecoded(a, x);
+    openBus = open;
+    slowClocks = slow;
+    return PokeTarget_e::Device;
 }

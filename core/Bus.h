@@ -17,6 +17,7 @@
 #include "cart/CartBoard.h"
 #include "common/Types.h"
 #include "core/ControllerPorts.h"
+#include "core/DebugHook.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "sound/Tia.h"
@@ -36,11 +37,6 @@ public:
     void reset();
     u8 read(bool isDma, u16 address);
     void write(u16 address, u8 value);
-    /// The byte that `read` would return from memory, without any of its effects: the
-    /// open-bus value, the lazily clocked chips, slow-access clocks and every device stay as
-    /// they are. For tools that look at the machine. Chip registers and the device pages of a
-    /// board that does not answer `CartBoard::peek` read as the current bus value.
-    u8 peek(bool isDma, u16 address) const;
     /// Picks up page changes made outside the bus's own accesses: a board's loaded state or
     /// clock, the expansion module plugged in or out. Cheap when nothing changed.
     void syncPages() {
@@ -118,6 +114,32 @@ public:
         return value == open ? static_cast<u8>(value | 0x1B) : value;
     }
 
+    /// Watches for a debugger. The blocks holding a watched address leave the block table, so
+    /// that their accesses of the watched kinds take the full decoding, which then tells the
+    /// hook. Without a hook nothing is watched and the table is as before.
+    static constexpr u8 mWATCH_READ = 1;
+    static constexpr u8 mWATCH_WRITE = 2;
+    static constexpr u8 mWATCH_DMA = 4;
+    void setWatchHook(DebugHook* hook);
+    /// Adds `kinds` (mWATCH_* bits) to the watches of first..last.
+    void watchRange(u16 first, u16 last, u8 kinds);
+    void clearWatches();
+
+    /// What a read of `address` by the processor (or by Maria's fetches) would return now,
+    /// without changing anything: no open-bus value, latch, timer flag, catch-up or device
+    /// state moves.
+    u8 peek(u16 address, bool isDma) const {
+        if (const u8* block = (isDma ? dmaBlocks : readBlocks)[address >> mBLOCK_SHIFT])
+            return block[address & mBLOCK_MASK];
+        return peekDecoded(address, isDma);
+    }
+    /// Where a debugger's write lands.
+    enum class PokeTarget_e : u8 { ConsoleRam, RiotRam, BoardMemory, Device, Nothing };
+    /// Stores `value` at `address` for a debugger. RAM (the console's, the RIOT's, a board's
+    /// or the expansion module's) is changed in place with no side effect; any other address
+    /// gets an ordinary processor write, whose device may react. Returns what it reached.
+    PokeTarget_e poke(u16 address, u8 value);
+
     /// Console mode with Maria (true) or 2600-compatible mode.
     bool isMariaEnabled() const { return mariaEnabled; }
     bool isBiosMapped() const { return biosLoaded && !biosHidden; }
@@ -145,6 +167,10 @@ private:
     }
     u8 readDecoded(bool isDma, u16 address);
     void writeDecoded(u16 address, u8 value);
+    u8 readWatched(bool isDma, u16 address);
+    void writeWatched(u16 address, u8 value);
+    u8 peekConsole(u16 address, u8 busValue) const;
+    u8 peekDecoded(u16 address, bool isDma) const;
     void refreshBlocks(u32 first, u32 last);
     /// Sets block `b` of the expansion module's RAM window while reads or writes reach it.
     void mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite);
@@ -197,6 +223,9 @@ private:
     u32 lazyTicks = 0;
     u32 clocksToEvent = 0; ///< pending clocks at which a sound chip publishes
     bool boardDeferred = true;
+
+    DebugHook* watchHook = nullptr;
+    u8 watchKinds[mBLOCKS] = {}; ///< mWATCH_* bits per block
 };
 
 inline u8 Bus::read(bool isDma, u16 a) {
@@ -210,6 +239,8 @@ inline u8 Bus::read(bool isDma, u16 a) {
         openBus = nextOpenBus(openBus, v);
         return v;
     }
+    if (watchHook != nullptr) [[unlikely]]
+        return readWatched(isDma, a);
     return readDecoded(isDma, a);
 }
 
@@ -219,5 +250,7 @@ inline void Bus::write(u16 a, u8 x) {
         openBus = x;
         return;
     }
+    if (watchHook != nullptr) [[unlikely]]
+        return writeWatched(a, x);
     writeDecoded(a, x);
 }

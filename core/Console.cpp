@@ -49,6 +49,7 @@ Console::~Console() {
 
 void Console::reset() {
     frameCount = lineCount = 0;
+    midFrame = resumeAtBoundary = false;
     std::memset(frameBuffer.get(), 0, mFRAME_BUFFER_SIZE);
     pens[0] = pens[1] = PenTarget_s{};
     totalClocks = lineClock = totalTicks = tickRemainder = 0;
@@ -123,7 +124,10 @@ bool Console::setControl(u32 v) {
 void Console::runLine() {
     if (!loaded) return;
     bus->syncPages();
-    if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
+    stopped = false;
+    if (debugHook != nullptr) [[unlikely]] {
+        if (!runDebugLine()) return;
+    } else if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
         runSteppedLine();
     else
         runPlainLine();
@@ -131,6 +135,8 @@ void Console::runLine() {
     maria->endLine();
     lineClock -= mLINE_CLOCKS;
     ++lineCount;
+    if (debugHook != nullptr && debugHook->onEvent(DebugEvent_e::LineEnd)) [[unlikely]]
+        stopped = true;
 }
 
 // The line without light pens: the counters live in locals, and the chips that only count
@@ -205,14 +211,150 @@ void Console::runSteppedLine() {
 
 void Console::runFrame() {
     if (!loaded) return;
-    for (PenTarget_s& pen : pens) {
-        pen.litClocks = 0;
-        pen.passed = pen.lit = false;
+    if (!midFrame) {
+        for (PenTarget_s& pen : pens) {
+            pen.litClocks = 0;
+            pen.passed = pen.lit = false;
+        }
     }
+    midFrame = true;
     do {
+        const u32 lines = lineCount;
         runLine();
+        if (stopped) [[unlikely]] {
+            // Stopped within a line, or at the end of one that did not end the frame.
+            if (lineCount == lines || maria->getLine() != mFRAME_END_LINE) return;
+            break;
+        }
     } while (maria->getLine() != mFRAME_END_LINE);
     ++frameCount;
+    midFrame = false;
+}
+
+void Console::setDebugHook(DebugHook* hook) {
+    debugHook = hook;
+    resumeAtBoundary = false;
+    bus->setWatchHook(hook);
+}
+
+bool Console::runDebugLine() {
+    if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
+        return runDebugSteppedLine();
+    // As runPlainLine, with the hook at each boundary; a stop hands the chips their clocks and
+    // keeps the counters as at a line's end, and the line goes on lazily from there.
+    DebugHook& hook = *debugHook;
+    Maria& m = *maria;
+    Sally& cpu = *sally;
+    Bus& b = *bus;
+    const u32 perCycle = clocksPerCycle;
+    const bool fine = !coarseRender;
+    const u32 first = lineClock;
+    const u32 firstTotal = totalClocks;
+    u32 clock = first;
+    b.startLazyLine(tickRemainder);
+    const auto commit = [&] {
+        totalTicks += b.finishLazyLine(&tickRemainder);
+        totalClocks = firstTotal + (clock - first);
+        lineClock = clock;
+    };
+    while (clock < mLINE_CLOCKS) {
+        const u32 start = clock;
+        clock = m.runDma(start);
+        DebugEvent_e entry = DebugEvent_e::LineEnd; // none
+        const bool wasJammed = cpu.isJammed();
+        if (!cpu.isMidInstruction() && !wasJammed && !cpu.hasResetRequest()) {
+            // The hook reads the counters of this moment.
+            lineClock = clock;
+            totalClocks = firstTotal + (clock - first);
+            if (resumeAtBoundary) {
+                resumeAtBoundary = false;
+            } else if (hook.atBoundary()) {
+                b.addClocks(clock - start);
+                commit();
+                resumeAtBoundary = true;
+                stopped = true;
+                return false;
+            }
+            if (cpu.hasNmiRequest())
+                entry = DebugEvent_e::Nmi;
+            else if (cpu.hasIrqRequest())
+                entry = DebugEvent_e::Irq;
+        }
+        clock += cpu.step() * perCycle;
+        if (const u32 slow = b.takeSlowClocks(true); slow != 0 && slowCycles) {
+            clock += slow;
+            b.addSlowClocks(slow);
+        }
+        if (clock == start) [[unlikely]]
+            clock = idleUntil(start);
+        if (fine) m.renderTo(clock);
+        b.addClocks(clock - start);
+        bool stop = false;
+        if (entry != DebugEvent_e::LineEnd) stop = hook.onEvent(entry);
+        if (!wasJammed && cpu.isJammed()) stop = hook.onEvent(DebugEvent_e::Jam) || stop;
+        if (stop) {
+            commit();
+            stopped = true;
+            return false;
+        }
+    }
+    commit();
+    return true;
+}
+
+bool Console::runDebugSteppedLine() {
+    DebugHook& hook = *debugHook;
+    while (lineClock < mLINE_CLOCKS) {
+        const u32 start = lineClock;
+        const u32 d = maria->runDma(start);
+        totalClocks += d - start;
+        lineClock = d;
+        if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
+        DebugEvent_e entry = DebugEvent_e::LineEnd; // none
+        const bool wasJammed = sally->isJammed();
+        if (!sally->isMidInstruction() && !wasJammed && !sally->hasResetRequest()) {
+            if (resumeAtBoundary) {
+                resumeAtBoundary = false;
+            } else if (hook.atBoundary()) {
+                resumeAtBoundary = true;
+                stopped = true;
+                return false;
+            }
+            if (sally->hasNmiRequest())
+                entry = DebugEvent_e::Nmi;
+            else if (sally->hasIrqRequest())
+                entry = DebugEvent_e::Irq;
+        }
+        const u32 used = sally->step() * clocksPerCycle;
+        u32 slow = bus->takeSlowClocks(true);
+        if (!slowCycles) slow = 0;
+        lineClock += used + slow;
+        totalClocks += used + slow;
+        if (lineClock == start) [[unlikely]] {
+            const u32 next = idleUntil(start);
+            totalClocks += next - start;
+            lineClock = next;
+        }
+        if (!coarseRender) maria->renderTo(lineClock);
+        const u32 elapsed = lineClock - start;
+        const u32 n = tickRemainder - slow + elapsed;
+        const u32 ticks = n >> 2;
+        tickRemainder = n & 3;
+        totalTicks += ticks;
+        tia->clock(elapsed);
+        riot->clock(ticks);
+        xboard->clock(elapsed);
+        board->clock(elapsed, ticks);
+        if (board->hasPageChanges()) bus->syncPages();
+        bool stop = false;
+        if (entry != DebugEvent_e::LineEnd) stop = hook.onEvent(entry);
+        if (!wasJammed && sally->isJammed()) stop = hook.onEvent(DebugEvent_e::Jam) || stop;
+        if (stop) {
+            stopped = true;
+            return false;
+        }
+    }
+    return true;
 }
 
 u32 Console::idleUntil(u32 start) const {

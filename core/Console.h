@@ -10,6 +10,7 @@
 #include "core/Bus.h"
 #include "core/ControlWord.h"
 #include "core/ControllerPorts.h"
+#include "core/DebugHook.h"
 #include "core/Maria.h"
 #include "core/Riot.h"
 #include "core/Sally.h"
@@ -127,6 +128,22 @@ public:
         hasImageHeader = true;
     }
 
+    /// Installs a debugger's hook, or removes it with null. While a hook is installed every
+    /// line runs step by step and asks it at each instruction boundary; a run it stops ends
+    /// runLine and runFrame early, and the next call goes on from where it stopped. The
+    /// machine runs exactly as without it. The hook must outlive its installation.
+    void setDebugHook(DebugHook* hook);
+    DebugHook* getDebugHook() const { return debugHook; }
+    /// The last runLine or runFrame was cut short by the hook.
+    bool wasStopped() const { return stopped; }
+    /// The next run goes on from the current instruction boundary without asking the hook
+    /// there (after a debugger restored a state taken where it had stopped).
+    void skipNextBoundary() { resumeAtBoundary = true; }
+    /// The hook stopped the run at the boundary the next run goes on from.
+    bool resumesAtBoundary() const { return resumeAtBoundary; }
+    /// A stop lies within the current frame (runFrame will finish it).
+    bool isMidFrame() const { return midFrame; }
+
     u32 getFrameCount() const { return frameCount; }
     u32 getLineCount() const { return lineCount; }
     u32 getTotalClocks() const { return totalClocks; }
@@ -163,6 +180,9 @@ private:
     void sensePens(u32 dmaClock);
     void runPlainLine();
     void runSteppedLine();
+    /// The stepped line with the debugger's hook; false when the hook stopped it.
+    bool runDebugLine();
+    bool runDebugSteppedLine();
     u32 idleUntil(u32 start) const;
 
     bool loaded = false;
@@ -180,6 +200,10 @@ private:
     u32 lineCount = 0;
     u32 control = 0x8080;
     bool idleSkipping = true;
+    DebugHook* debugHook = nullptr;
+    bool stopped = false;
+    bool resumeAtBoundary = false; ///< the hook stopped at the boundary the line resumes at
+    bool midFrame = false;
     ClockRates_s clockRates = mCLOCKS_NTSC;
     std::unique_ptr<Bus> bus;
     std::unique_ptr<Sally> sally;

@@ -613,6 +613,15 @@ void Maria::writeRegister(u16 address, u8 value) {
     }
 }
 
+void Maria::getLineBuffers(u8* out) const {
+    static_assert(sizeof lineBuffer == mLINE_BUFFERS_SIZE);
+    std::memcpy(out, lineBuffer, sizeof lineBuffer);
+}
+
+void Maria::setLineBuffers(const u8* in) {
+    std::memcpy(lineBuffer, in, sizeof lineBuffer);
+}
+
 bool Maria::saveState(std::FILE* file) {
     flushRender();
     u8 record[mRECORD_SIZE];

@@ -92,6 +92,12 @@ public:
     u8 readRegister(bool isDma, u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);
 
+    /// The two line buffers, which a saved state leaves out (it is taken between lines): a
+    /// debugger's snapshot within a line keeps them beside the state.
+    static constexpr std::size_t mLINE_BUFFERS_SIZE = 2 * 160;
+    void getLineBuffers(u8* out) const;
+    void setLineBuffers(const u8* in);
+
     bool saveState(std::FILE* file);
     bool loadState(std::FILE* file);
 

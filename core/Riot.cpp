@@ -20,6 +20,22 @@ void Riot::reset() {
     timerIrqEnabled = edgeIrqEnabled = false;
 }
 
+u8 Riot::peekRegister(u16 address, u8 busValue) const {
+    switch (address & 7) {
+    case 0: return pinsA;
+    case 1: return ddrA;
+    case 2: return pinsB;
+    case 3: return ddrB;
+    case 5:
+    case 7: return static_cast<u8>((edgeFlag ? 0x40 : 0) | (timerFlag ? 0x80 : 0));
+    default: break;
+    }
+    if ((address & 0x0F) == 0x4 || (address & 0x0F) == 0x6 || (address & 0x0F) == 0xC ||
+        (address & 0x0F) == 0xE)
+        return timer;
+    return busValue;
+}
+
 u8 Riot::readRegister(u16 address, u8 busValue) {
     u8 v = busValue;
     switch (address & 7) {

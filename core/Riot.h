@@ -13,6 +13,9 @@ public:
 
     void reset();
     u8 readRegister(u16 address, u8 busValue);
+    /// What readRegister would return, without clearing a flag or changing the interrupt
+    /// enable (for a debugger).
+    u8 peekRegister(u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);
     u8 readRam(u16 address) const { return ram[address & 0x7F]; }
     void writeRam(u16 address, u8 value) { ram[address & 0x7F] = value; }

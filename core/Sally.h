@@ -64,6 +64,13 @@ public:
     void setNmi() { flags |= mFLAG_NMI; }
     /// Requests an interrupt, taken at the next instruction boundary unless I is set then.
     void setIrq() { flags |= mFLAG_IRQ; }
+    /// The next step runs an instruction's body (the opcode has been fetched).
+    bool isMidInstruction() const { return (flags & mFLAG_MID) != 0; }
+    /// The next step runs the reset sequence.
+    bool hasResetRequest() const { return (flags & mFLAG_RESET) != 0; }
+    /// A request the next boundary takes: the NMI always, an IRQ unless I is set.
+    bool hasNmiRequest() const { return (flags & mFLAG_NMI) != 0; }
+    bool hasIrqRequest() const { return (flags & mFLAG_IRQ) != 0 && !(status & mSTATUS_I); }
 
     inline bool saveState(std::FILE* file) const;
     /// Refuses (and changes nothing) unless the tag and the whole record can be read.

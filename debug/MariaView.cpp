@@ -22,7 +22,7 @@ std::string hex(u32 value, int digits) {
 void MariaView::read(const Console& console) {
     const Bus& bus = console.getBus();
     const Maria& maria = console.getMaria();
-    auto peek = [&bus](u16 a) { return bus.peek(true, a); };
+    auto peek = [&bus](u16 a) { return bus.peek(a, true); };
     zones.clear();
     ctrl = maria.getCtrl();
     dmaOn = maria.isEnabled() && (ctrl & 0x60) == 0x40;

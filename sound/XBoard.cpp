@@ -42,7 +42,7 @@ bool XBoard::setPresent(bool value) {
     return true;
 }
 
-u8 XBoard::readWindow(u16 a, u8 value) {
+u8 XBoard::readWindow(u16 a, u8 value) const {
     if (inPokeyWindow(a)) return pokeyEnabled ? pokey->readRegister(a, value) : value;
     if (inRamWindow(a) && ramEnabled) return ram[bankOffset + (a & 0x3FFF)];
     return value;

@@ -34,6 +34,11 @@ public:
         if (!active.load(std::memory_order_relaxed)) return value;
         return readWindow(address, value);
     }
+    /// What readByte would return, for a debugger (reading changes nothing either way).
+    u8 peekByte(u16 address, u8 value) const {
+        if (!active.load(std::memory_order_relaxed)) return value;
+        return readWindow(address, value);
+    }
     /// Offered every write in console mode.
     void writeByte(u16 address, u8 value) {
         if (present) writeWindow(address, value);
@@ -68,7 +73,7 @@ public:
     }
 
 private:
-    u8 readWindow(u16 address, u8 value);
+    u8 readWindow(u16 address, u8 value) const;
     void writeWindow(u16 address, u8 value);
 
     bool present = false;

@@ -45,11 +45,11 @@ TEST_F(BusTest, PeekReadsMemoryWithoutAnyEffect) {
         u8 value;
     };
     const Case cases[] = {{0x1900, 0x42}, {0x2041, 0x43}, {0x0581, 0x44}, {0x9000, 0x45},
-                          {0x0008, 0x5A}, {0x0284, 0x5A}}; // chip registers: the bus value
+                          {0x0008, 0x5A}}; // a TIA register: the bus value
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(bus().peek(false, c.address), c.value);
-        EXPECT_EQ(bus().peek(true, c.address), c.value);
+        EXPECT_EQ(bus().peek(c.address, false), c.value);
+        EXPECT_EQ(bus().peek(c.address, true), c.value);
     }
     EXPECT_EQ(bus().getOpenBus(), 0x5A);
     EXPECT_EQ(bus().takeSlowClocks(false), 0u);

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.22)
 # Fails when a source file includes a folder that does not stand below its own: the layers of
-# the console run one way (common <- sound <- cart <- core <- media, debug <- front end), and the
+# the console run one way (common <- sound <- cart <- core <- media <- debug <- front end), and the
 # libraries (wavelore, hostmix, ini, padloom) include only themselves and what they build on.
 # Run with -DSOURCE_DIR=<repository root>.
 set(allowed_common common)
@@ -9,12 +9,11 @@ set(allowed_cart common sound cart)
 set(allowed_core common sound cart core)
 set(allowed_media common sound cart core media)
 set(allowed_video common sound cart core media video)
-# The debugger's layer stands above the core, beside media/, below host/.
-set(allowed_debug common sound cart core debug)
+set(allowed_debug common sound cart core media debug)
 # The front end also uses the settings-file reader, the demo and the three libraries.
-set(allowed_host common sound cart core media video debug host ini padloom hostmix wavelore demos)
+set(allowed_host common sound cart core media debug video host ini padloom hostmix wavelore demos)
 # The libretro core is a front end beside host/: no window system, no input library.
-set(allowed_libretro common sound cart core media video host hostmix libretro)
+set(allowed_libretro common sound cart core media debug video host hostmix libretro)
 # The web page is a front end of the same kind, in its own folder.
 set(allowed_web common sound cart core media video host hostmix demos web)
 set(allowed_wavelore wavelore)
@@ -23,7 +22,7 @@ set(allowed_ini ini)
 set(allowed_padloom ini padloom)
 
 set(failures "")
-foreach(folder common sound cart core media video debug host libretro web wavelore hostmix ini padloom)
+foreach(folder common sound cart core media debug video host libretro web wavelore hostmix ini padloom)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp"
          "${SOURCE_DIR}/${folder}/*.inl" "${SOURCE_DIR}/${folder}/*.c")
     foreach(source ${sources})

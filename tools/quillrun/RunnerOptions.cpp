@@ -77,6 +77,21 @@ const char* runnerUsage() {
            "                             x y z l r start select mode, or -\n"
            "                         the joystick's buttons are --press p1a and the like;\n"
            "                         they also fire a driving controller or trak-ball\n"
+           "  --debug-script FILE    run the debugger's commands in FILE (one per line, as\n"
+           "                         typed at its prompt) and print their replies; the\n"
+           "                         script's run, step and frame commands run the machine,\n"
+           "                         and then --frames more frames run only if given\n"
+           "  --break EXPR           stop when EXPR holds at an instruction (repeatable),\n"
+           "                         print the registers and the last instructions and\n"
+           "                         exit with status 3\n"
+           "  --trace FILE           write one line per instruction to FILE\n"
+           "  --trace-from EXPR      start the trace when EXPR holds\n"
+           "  --trace-to EXPR        end the trace when EXPR holds\n"
+           "  --exit-on-write ADDR   end the run when the program writes ADDR, with the\n"
+           "                         value written as the exit status\n"
+           "  --expect FILE.png      compare the last frame with a picture (as --screenshot\n"
+           "                         would write it); exit 1 with the number of differing\n"
+           "                         pixels when they differ\n"
            "  --bench                time the run and print the speed\n"
            "  --dma-report FILE      write each line's Maria DMA clocks of the last frame\n"
            "                         (CSV: used and available before the cut-off, ran out,\n"
@@ -104,6 +119,7 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
                 error = "--frames takes a whole number";
                 return false;
             }
+            options.framesGiven = true;
         } else if (arg == "--pal") {
             options.pal = true;
         } else if (arg == "--bios") {
@@ -183,6 +199,19 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
         } else if (arg == "--input") {
             if (!value(v)) return false;
             options.inputScript = std::string(v);
+        } else if (arg == "--debug-script" || arg == "--trace" || arg == "--trace-from" ||
+                   arg == "--trace-to" || arg == "--exit-on-write" || arg == "--expect" ||
+                   arg == "--break") {
+            if (!value(v)) return false;
+            if (arg == "--break")
+                options.breaks.emplace_back(v);
+            else
+                (arg == "--debug-script" ? options.debugScript
+                 : arg == "--trace"      ? options.trace
+                 : arg == "--trace-from" ? options.traceFrom
+                 : arg == "--trace-to"   ? options.traceTo
+                 : arg == "--expect"     ? options.expect
+                                         : options.exitOnWrite) = std::string(v);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg);
             return false;
@@ -192,6 +221,10 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
         } else {
             options.cartridge = std::string(arg);
         }
+    }
+    if (options.trace.empty() && (!options.traceFrom.empty() || !options.traceTo.empty())) {
+        error = "--trace-from and --trace-to need --trace";
+        return false;
     }
     return true;
 }

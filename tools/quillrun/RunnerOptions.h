@@ -37,10 +37,23 @@ struct RunnerOptions_s {
     std::string stateOut; ///< save the state here after the last frame
     /// The device in each jack; none given keeps the console's joysticks.
     std::optional<PortDevice_e> ports[2];
-    std::string saveKey;     ///< the SaveKey's memory file (default: the user's shared one)
-    std::string inputScript; ///< controller input, "FRAME CONTROL VALUE..." lines
-    std::string dmaReport;   ///< the last frame's DMA budget, CSV
+    std::string saveKey;      ///< the SaveKey's memory file (default: the user's shared one)
+    std::string inputScript;  ///< controller input, "FRAME CONTROL VALUE..." lines
+    std::string dmaReport;    ///< the last frame's DMA budget, CSV
+    bool framesGiven = false; ///< --frames was given
+    // The debugger's options.
+    std::string debugScript;         ///< prompt commands to run
+    std::vector<std::string> breaks; ///< conditions that stop the run
+    std::string trace;               ///< the trace file
+    std::string traceFrom;           ///< the trace starts when this holds
+    std::string traceTo;             ///< and ends when this holds
+    std::string exitOnWrite;         ///< the address whose write ends the run
+    std::string expect;              ///< the picture the last frame must show
     bool help = false;
+
+    bool needsDebugger() const {
+        return !debugScript.empty() || !breaks.empty() || !trace.empty() || !exitOnWrite.empty();
+    }
 };
 
 /// Parses the arguments; on failure returns false with a message for the user.

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -49,16 +50,51 @@ struct FileCloser {
 
 } // namespace
 
-bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 palette[256],
-                     bool pal, Aspect_e aspect, bool nativeSize, std::string& error) {
+void renderPicture(const u8* frameBuffer, const u32 palette[256], bool pal, Aspect_e aspect,
+                   bool nativeSize, u32& width, u32& height, std::vector<u8>& rgb) {
     std::vector<u32> image(static_cast<std::size_t>(mSOURCE_WIDTH) * sourceHeight(pal));
     buildSourceImage(frameBuffer, palette, pal, image.data());
-    std::vector<u8> rgb;
     const PictureRect_s rect = sourceRect(aspect, pal);
-    // Read again after libpng's setjmp, hence volatile.
-    volatile const u32 width = nativeSize ? rect.width : 320;
-    volatile const u32 height = nativeSize ? rect.height : 240;
+    width = nativeSize ? rect.width : 320;
+    height = nativeSize ? rect.height : 240;
     scale(image, rect, width, height, rgb);
+}
+
+bool countDifferingPixels(const std::string& path, const std::vector<u8>& rgb, u32 width,
+                          u32 height, u64& differing, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = "cannot read the picture " + path;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<u8> expected(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr)) {
+        png_image_free(&image);
+        error = "cannot read the picture " + path;
+        return false;
+    }
+    if (image.width != width || image.height != height) {
+        differing = static_cast<u64>(std::max(width, image.width)) * std::max(height, image.height);
+        return true;
+    }
+    differing = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        differing +=
+            rgb[i] != expected[i] || rgb[i + 1] != expected[i + 1] || rgb[i + 2] != expected[i + 2];
+    return true;
+}
+
+bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 palette[256],
+                     bool pal, Aspect_e aspect, bool nativeSize, std::string& error) {
+    std::vector<u8> rgb;
+    u32 w = 0;
+    u32 h = 0;
+    renderPicture(frameBuffer, palette, pal, aspect, nativeSize, w, h, rgb);
+    // Read again after libpng's setjmp, hence volatile.
+    volatile const u32 width = w;
+    volatile const u32 height = h;
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {

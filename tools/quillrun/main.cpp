@@ -10,6 +10,7 @@
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
 #include "tools/quillrun/DmaReport.h"
+#include "tools/quillrun/RunnerDebug.h"
 #include "tools/quillrun/RunnerOptions.h"
 #include "tools/quillrun/Screenshot.h"
 #include "video/Palette.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -157,13 +159,32 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The debugger's options: a break or the test program's exit write ends the run early,
+    // with the picture and state of that moment still written.
+    RunnerDebug debug;
+    std::optional<int> ended;
+    if (options.needsDebugger()) {
+        if (!debug.start(*console, options, error)) {
+            std::fprintf(stderr, "quillrun: %s\n", error.c_str());
+            return finish(*console, 1);
+        }
+        if (!options.debugScript.empty()) {
+            ended = debug.runScript(options.debugScript);
+            if (ended == 1) return finish(*console, 1);
+        }
+    }
+    const u32 frames = !options.debugScript.empty() && !options.framesGiven ? 0 : options.frames;
+
     const auto start = std::chrono::steady_clock::now();
-    for (u32 frame = 1; frame <= options.frames; ++frame) {
+    for (u32 frame = 1; frame <= frames && !ended; ++frame) {
         script.apply(frame, portInputs);
         console->setPortInput(0, portInputs[0]);
         console->setPortInput(1, portInputs[1]);
         applyHeld(*console, options, frame);
-        console->runFrame();
+        if (options.needsDebugger())
+            ended = debug.runFrame();
+        else
+            console->runFrame();
         if (!flushSaveKey(*console)) return finish(*console, 2);
         if (!options.wav.empty()) sound.frameDone(options.pal);
     }
@@ -194,10 +215,30 @@ int main(int argc, char** argv) {
             return finish(*console, 1);
         }
     }
-    if (options.bench) {
-        const double fps = seconds > 0 ? options.frames / seconds : 0;
-        std::printf("%u frames in %.3f s: %.0f frames/s, %.1f x real time\n", options.frames,
-                    seconds, fps, fps / (options.pal ? 50.0 : 60.0));
+    int status = ended.value_or(0);
+    if (!options.expect.empty()) {
+        u32 palette[256];
+        buildPalette(ColorAdjustments_s{}, options.pal, palette);
+        std::vector<u8> rgb;
+        u32 width = 0;
+        u32 height = 0;
+        renderPicture(console->getFrameBuffer(), palette, options.pal, options.aspect,
+                      options.nativeSize, width, height, rgb);
+        u64 differing = 0;
+        if (!countDifferingPixels(options.expect, rgb, width, height, differing, error)) {
+            std::fprintf(stderr, "quillrun: %s\n", error.c_str());
+            return finish(*console, 1);
+        }
+        if (differing != 0) {
+            std::printf("%llu pixels differ from %s\n", static_cast<unsigned long long>(differing),
+                        options.expect.c_str());
+            if (!ended) status = 1;
+        }
     }
-    return finish(*console, 0);
+    if (options.bench) {
+        const double fps = seconds > 0 ? frames / seconds : 0;
+        std::printf("%u frames in %.3f s: %.0f frames/s, %.1f x real time\n", frames, seconds, fps,
+                    fps / (options.pal ? 50.0 : 60.0));
+    }
+    return finish(*console, status);
 }
