@@ -104,7 +104,7 @@ void Bus::writeDecoded(u16 a, u8 x) {
     if (toTia && !locked) latchWrite(x);
     if (mariaEnabled) {
         xboard->writeByte(a, x);
-        if (xboardKey() != builtXboardKey) [[unlikely]]
+        if (xboardStale) [[unlikely]]
             refreshPages();
     }
     if (cartAttached && board->getPage(cartAddress(a) >> 8).writeKind != mPAGE_OPEN) {
@@ -124,6 +124,7 @@ void Bus::attach(Maria* m, Tia* t, Riot* r, XBoard* x) {
     tia = t;
     riot = r;
     xboard = x;
+    if (xboard != nullptr) xboard->setWindowNotice(&xboardStale);
     refreshPages();
 }
 
@@ -272,7 +273,7 @@ void Bus::refreshPages() {
         u32 first, last;
         board->takePageChanges(&first, &last);
     }
-    builtXboardKey = xboard != nullptr ? xboardKey() : 0;
+    xboardStale = false;
     refreshBlocks(0, mBLOCKS - 1);
     catchUpChips(); // the chips that publish may have changed
 }

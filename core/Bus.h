@@ -40,7 +40,8 @@ public:
     /// clock, the expansion module plugged in or out. Cheap when nothing changed.
     void syncPages() {
         if (cartAttached && board->hasPageChanges()) refreshBoardPages();
-        if (xboard != nullptr && xboardKey() != builtXboardKey) refreshPages();
+        if (xboardStale) [[unlikely]]
+            refreshPages();
     }
     /// Rebuilds the whole block table.
     void refreshPages();
@@ -145,7 +146,6 @@ private:
     void mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite);
     void refreshBoardPages();
     u8* consoleMemory(u32 base, bool* device);
-    u8 xboardKey() const { return xboard->getWindowKey(); }
 
     static constexpr u32 mBLOCK_SHIFT = 6;
     static_assert(mBLOCK_SIZE == 1u << mBLOCK_SHIFT);
@@ -178,7 +178,8 @@ private:
     u8* writeBlocks[mBLOCKS] = {};
     const u8* dmaBlocks[mBLOCKS] = {}; ///< Maria's fetches
 
-    u8 builtXboardKey = 0;
+    /// Set by the expansion module when its windows change; the block table is rebuilt then.
+    bool xboardStale = false;
     /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
     /// leaves their pages open. No other chip, window or device then sees them (a program
     /// waiting for vertical blank reads MSTAT thousands of times a frame), so nothing is
