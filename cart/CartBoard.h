@@ -66,6 +66,10 @@ public:
     virtual void write(u16 address, u8 value) = 0;
     virtual bool saveState(std::FILE* file) = 0;
     virtual bool loadState(std::FILE* file) = 0;
+    /// A board that sets `watchesDmaPasses` hears of every DMA pass in which Maria fetches,
+    /// once, before its first fetch, whether the fetches reach its memory pages or its
+    /// devices. The processor is halted for the whole pass: no access of its comes between.
+    virtual void dmaPass() {}
 
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }
@@ -94,6 +98,8 @@ public:
         changedFirst = 256;
         changedLast = 0;
     }
+    /// True when the bus must call `dmaPass` (the board counts Maria's fetch bursts).
+    bool watchesDmaPasses() const { return dmaPassWatcher; }
     /// True when `clock` only feeds the board's POKEY (or does nothing), so that the console
     /// may hand it the clocks of several steps at once before the board is next accessed or
     /// its POKEY publishes; other boards are clocked after every step.
@@ -170,6 +176,8 @@ protected:
     char writeBackFailure[256] = {};
     /// Set by boards whose `clock` only feeds their POKEY (see hasDeferrableClock).
     bool deferrableClock = false;
+    /// Set by boards that count Maria's fetch bursts (see dmaPass).
+    bool dmaPassWatcher = false;
 
 private:
     template <typename Set> void setPages(u32 address, u32 size, Set set) {

@@ -313,10 +313,19 @@ void Bus::disableBios() {
     refreshPages();
 }
 
+void Bus::tellDmaPass() {
+    // The board sees the pass as it would its first fetch: with its clock brought up to date.
+    if (pendingClocks != 0) catchUpChips();
+    board->dmaPass();
+    if (board->hasPageChanges()) [[unlikely]]
+        refreshBoardPages();
+}
+
 bool Bus::attachCart(CartBoard* b) {
     if (cartAttached || b == nullptr) return false;
     board = b;
     cartAttached = true;
+    dmaPassWatched = b->watchesDmaPasses();
     refreshPages();
     return true;
 }
@@ -325,6 +334,7 @@ bool Bus::detachCart() {
     if (!cartAttached) return false;
     board = nullptr;
     cartAttached = false;
+    dmaPassWatched = false;
     refreshPages();
     return true;
 }

@@ -45,6 +45,12 @@ public:
     }
     /// Rebuilds the whole block table.
     void refreshPages();
+    /// Maria starts a DMA pass that fetches: a board counting fetch bursts hears of it here,
+    /// so that its fetches can be plain memory.
+    void noteDmaPass() {
+        if (dmaPassWatched) [[unlikely]]
+            tellDmaPass();
+    }
 
     /// Lazy clocking. The frame loop hands over the clocks and ticks of every processor step;
     /// the TIA, the RIOT, the expansion module and a board with a deferrable clock receive
@@ -145,6 +151,7 @@ private:
     /// Sets block `b` of the expansion module's RAM window while reads or writes reach it.
     void mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite);
     void refreshBoardPages();
+    void tellDmaPass();
     u8* consoleMemory(u32 base, bool* device);
 
     static constexpr u32 mBLOCK_SHIFT = 6;
@@ -178,6 +185,7 @@ private:
     u8* writeBlocks[mBLOCKS] = {};
     const u8* dmaBlocks[mBLOCKS] = {}; ///< Maria's fetches
 
+    bool dmaPassWatched = false; ///< the board wants `dmaPass`
     /// Set by the expansion module when its windows change; the block table is rebuilt then.
     bool xboardStale = false;
     /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
