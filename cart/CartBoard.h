@@ -100,6 +100,11 @@ public:
     }
     /// True when the bus must call `dmaPass` (the board counts Maria's fetch bursts).
     bool watchesDmaPasses() const { return dmaPassWatcher; }
+    /// True when the board must know of every processor read, though it declares memory and
+    /// open pages for them: the bus then reads those pages itself and only marks the read
+    /// (markProcessorRead), without a call.
+    bool watchesProcessorReads() const { return processorReadWatcher; }
+    void markProcessorRead() { processorRead = true; }
     /// True when `clock` only feeds the board's POKEY (or does nothing), so that the console
     /// may hand it the clocks of several steps at once before the board is next accessed or
     /// its POKEY publishes; other boards are clocked after every step.
@@ -178,6 +183,10 @@ protected:
     bool deferrableClock = false;
     /// Set by boards that count Maria's fetch bursts (see dmaPass).
     bool dmaPassWatcher = false;
+    /// Set by boards that watch every processor read (see watchesProcessorReads).
+    bool processorReadWatcher = false;
+    /// A processor read has happened since the board last cleared this.
+    bool processorRead = false;
 
 private:
     template <typename Set> void setPages(u32 address, u32 size, Set set) {

@@ -121,9 +121,9 @@ void dmaPagesOf(u8 n, u32* first, u32* end) {
 
 CartBoardLattice::CartBoardLattice() : ram(new (std::nothrow) u8[mRAM_SIZE]) {
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
-    dmaPassWatcher = true;
+    dmaPassWatcher = processorReadWatcher = true;
     mapWrites();
-    mapDmaReads(0x00, 0x100);
+    mapReads(0x00, 0x100);
 }
 
 // The burst counter sees every access but the writes into the RAM windows at $4000-$7FFF:
@@ -143,6 +143,34 @@ void CartBoardLattice::mapWrites() {
     else
         mapWriteKind(0x6000, 0x2000, mPAGE_DEVICE);
     mapWriteKind(0x8000, 0x8000, mPAGE_DEVICE);
+}
+
+// The processor's view: RAM and flash windows are memory, the split windows, the serial port
+// and the flash answering identification reads devices, the rest open. The bus marks every
+// processor read for the burst counter (markProcessorRead) all the same.
+void CartBoardLattice::mapReads(u32 first, u32 end) {
+    const u32 from = first << 8;
+    const u32 to = end << 8;
+    const auto area = [&](u32 at, u32 size, const u8* memory) {
+        const u32 a = std::max(at, from);
+        const u32 b = std::min(at + size, to);
+        if (a >= b) return;
+        if (memory != nullptr)
+            mapRead(a, b - a, memory + (a - at));
+        else
+            mapReadKind(a, b - a, mPAGE_DEVICE);
+    };
+    const bool plain = ram && flash.isValid();
+    const u8* rom = plain && !flash.isIdentifying() ? flash.getMemory() + R0 : nullptr;
+    if (from < 0x4000) mapReadKind(from, std::min(to, 0x4000u) - from, mPAGE_OPEN);
+    area(0x4000, 0x1000, plain && !splitMode ? ram.get() + R8 : nullptr);
+    area(0x5000, 0x1000, plain ? ram.get() + R10 : nullptr);
+    area(0x6000, 0x2000, plain && !serialMode ? ram.get() + R11 : nullptr);
+    if (from < 0xC000 && to > 0x8000)
+        mapReadKind(std::max(from, 0x8000u), std::min(to, 0xC000u) - std::max(from, 0x8000u),
+                    mPAGE_OPEN);
+    area(0xC000, 0x4000, rom);
+    mapDmaReads(first, end); // after the processor's, which set both views
 }
 
 // Maria's view, page by page: a page whose four blocks lie one after the other in RAM or
@@ -308,7 +336,7 @@ void CartBoardLattice::resetRegisters() {
     deriveOffsets();
     dmaMap = splitMode = irqEnable = serialMode = select0 = select1 = false;
     unlock.reset();
-    lastWasDma = irqFlag = irqAck = false;
+    lastWasDma = irqFlag = irqAck = processorRead = false;
     burstState = burstCount = lastDmaTick = tick = 0;
     serialBusy = false;
     shiftReg = bitCount = 0;
@@ -317,7 +345,7 @@ void CartBoardLattice::resetRegisters() {
 void CartBoardLattice::reset() {
     resetRegisters();
     mapWrites();
-    mapDmaReads(0x00, 0x100);
+    mapReads(0x00, 0x100);
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
     if (music.present) music.reset(63);
 }
@@ -361,7 +389,7 @@ void CartBoardLattice::writeRegister(u8 n, u8 v) {
     setRegister(n, v);
     u32 first, end;
     dmaPagesOf(n, &first, &end);
-    if (first < end) mapDmaReads(first, end);
+    if (first < end) mapReads(first, end);
 }
 
 void CartBoardLattice::setRegister(u8 n, u8 v) {
@@ -556,7 +584,7 @@ void CartBoardLattice::write(u16 address, u8 value) {
         if (unlock.unlocked) {
             const bool identifying = flash.isIdentifying();
             flash.write(R130 + (address & 0x3FFF), value);
-            if (flash.isIdentifying() != identifying) mapDmaReads(0x80, 0x100);
+            if (flash.isIdentifying() != identifying) mapReads(0x80, 0x100);
         }
         break;
     default: break;
@@ -603,7 +631,8 @@ bool CartBoardLattice::saveState(std::FILE* file) {
     w.skip(2);
     w.put8(reg130);
     w.put8(serialBusy ? 1 : 0);
-    w.put8(static_cast<u8>((irqFlag ? 0x01 : 0) | (irqAck ? 0x02 : 0) | (lastWasDma ? 0x80 : 0)));
+    w.put8(static_cast<u8>((irqFlag ? 0x01 : 0) | (irqAck ? 0x02 : 0) |
+                           (lastWasDma && !processorRead ? 0x80 : 0)));
     w.put8(shiftReg);
     w.put8(bitCount);
     w.put32(burstState);
@@ -691,13 +720,14 @@ bool CartBoardLattice::loadState(std::FILE* file) {
         return false;
     }
     mapWrites();
-    mapDmaReads(0x00, 0x100);
+    mapReads(0x00, 0x100);
 
     std::memcpy(ram.get(), contents.get(), mRAM_SIZE);
     serialBusy = newSerialBusy != 0;
     irqFlag = irqBits & 0x01;
     irqAck = irqBits & 0x02;
     lastWasDma = irqBits & 0x80;
+    processorRead = false;
     shiftReg = newShift;
     bitCount = newBitCount;
     burstState = newBurstState;

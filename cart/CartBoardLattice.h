@@ -6,11 +6,13 @@
 // Every window keeps its byte offset into RAM or flash, worked out when its register is
 // written, so a read is a range test and one array access.
 //
-// Every processor read, at every address, is a device access: the burst counter must see
-// each processor access between Maria's fetches. Maria's fetches are memory pages wherever a
-// window shows 256 bytes of RAM or flash in a row (see mapDmaReads): the processor is halted
-// through a whole DMA pass, so a pass is one burst, which the board hears of once (dmaPass).
-// Only the processor's writes into the RAM windows are memory pages (see mapWrites).
+// The burst counter must see each of Maria's fetch bursts and whether the processor read or
+// wrote between them. The processor's reads of the RAM and flash windows are memory pages all
+// the same: the bus marks every processor read for the board (markProcessorRead). Maria's
+// fetches are memory pages wherever a window shows 256 bytes of RAM or flash in a row (see
+// mapDmaReads): the processor is halted through a whole DMA pass, so a pass is one burst,
+// which the board hears of once (dmaPass). Only the processor's writes into the RAM windows
+// are memory pages (see mapWrites); its other writes are device accesses.
 #pragma once
 
 #include "cart/CartBoard.h"
@@ -70,7 +72,9 @@ private:
 
     /// Page-table update of the windows the processor writes.
     void mapWrites();
-    /// Page-table update of Maria's view of pages [first, end).
+    /// Page-table update of the processor's and Maria's views of pages [first, end).
+    void mapReads(u32 first, u32 end);
+    /// Maria's view alone (the processor's sets both).
     void mapDmaReads(u32 first, u32 end);
     /// Where Maria's fetch from `address` reads plain memory, else null (an open bus or a
     /// device: the split windows, the serial port, the flash answering identification reads).
@@ -88,9 +92,10 @@ private:
     void countBurst();
     /// A fetch of Maria's: a burst starts when the access before was not one.
     void noteFetch() {
-        if (!lastWasDma) countBurst();
+        if (!lastWasDma || processorRead) countBurst();
         lastDmaTick = tick;
         lastWasDma = true;
+        processorRead = false;
     }
     void shiftSerialBit();
     bool loadSerialDevice(const char* folder, std::FILE* cdf, u32 kind);

@@ -7,6 +7,14 @@
 #include <cstring>
 
 u8 Bus::readDecoded(bool isDma, u16 a) {
+    if (!isDma && readsWatched) {
+        board->markProcessorRead();
+        if (const u8* block = watchedBlocks[a >> mBLOCK_SHIFT]) {
+            const u8 v = block[a & mBLOCK_MASK];
+            openBus = nextOpenBus(openBus, v);
+            return v;
+        }
+    }
     if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
     u8 v = openBus;
     if (mariaEnabled) {
@@ -213,8 +221,13 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
             writeBlocks[b] = page.write + inPage;
     }
+    // A board watching the processor's reads sees them all through the decoding.
+    for (u32 b = first; b <= last; ++b) {
+        watchedBlocks[b] = readsWatched ? readBlocks[b] : nullptr;
+        if (readsWatched) readBlocks[b] = nullptr;
+    }
     // Maria's registers and their mirrors lie in pages 0-3.
-    mariaReadsOnly = mariaEnabled;
+    mariaReadsOnly = mariaEnabled && !readsWatched;
     for (u32 page = 0; page < 4 && cartAttached; ++page)
         if (board->getPage(page).readKind != mPAGE_OPEN ||
             board->getPage(page).dmaReadKind != mPAGE_OPEN)
@@ -326,6 +339,7 @@ bool Bus::attachCart(CartBoard* b) {
     board = b;
     cartAttached = true;
     dmaPassWatched = b->watchesDmaPasses();
+    readsWatched = b->watchesProcessorReads();
     refreshPages();
     return true;
 }
@@ -335,6 +349,7 @@ bool Bus::detachCart() {
     board = nullptr;
     cartAttached = false;
     dmaPassWatched = false;
+    readsWatched = false;
     refreshPages();
     return true;
 }

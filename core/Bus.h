@@ -183,9 +183,13 @@ private:
     // memory (byte n of the block), or null for the full decoding.
     const u8* readBlocks[mBLOCKS] = {};
     u8* writeBlocks[mBLOCKS] = {};
-    const u8* dmaBlocks[mBLOCKS] = {}; ///< Maria's fetches
+    const u8* dmaBlocks[mBLOCKS] = {};     ///< Maria's fetches
+    const u8* watchedBlocks[mBLOCKS] = {}; ///< the processor's, while its reads are watched
 
     bool dmaPassWatched = false; ///< the board wants `dmaPass`
+    /// The board watches every processor read: its memory blocks for the processor are in
+    /// `watchedBlocks`, not `readBlocks`, and the decoding marks each read for it.
+    bool readsWatched = false;
     /// Set by the expansion module when its windows change; the block table is rebuilt then.
     bool xboardStale = false;
     /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
