@@ -14,6 +14,12 @@ u8 Bus::readDecoded(bool isDma, u16 a) {
             openBus = nextOpenBus(openBus, v);
             return v;
         }
+        // Maria's registers, where the board leaves the bus open, reach nothing else.
+        if (reachesOnlyMaria(a, false)) {
+            const u8 v = maria->readRegister(false, a, openBus);
+            openBus = nextOpenBus(openBus, v);
+            return v;
+        }
     }
     if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
     u8 v = openBus;
