@@ -82,6 +82,10 @@ public:
         *size = 0;
         return nullptr;
     }
+    /// A board that sets `watchesDmaPasses` hears of every DMA pass in which Maria fetches,
+    /// once, before its first fetch, whether the fetches reach its memory pages or its
+    /// devices. The processor is halted for the whole pass: no access of its comes between.
+    virtual void dmaPass() {}
 
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }
@@ -110,6 +114,13 @@ public:
         changedFirst = 256;
         changedLast = 0;
     }
+    /// True when the bus must call `dmaPass` (the board counts Maria's fetch bursts).
+    bool watchesDmaPasses() const { return dmaPassWatcher; }
+    /// True when the board must know of every processor read, though it declares memory and
+    /// open pages for them: the bus then reads those pages itself and only marks the read
+    /// (markProcessorRead), without a call.
+    bool watchesProcessorReads() const { return processorReadWatcher; }
+    void markProcessorRead() { processorRead = true; }
     /// True when `clock` only feeds the board's POKEY (or does nothing), so that the console
     /// may hand it the clocks of several steps at once before the board is next accessed or
     /// its POKEY publishes; other boards are clocked after every step.
@@ -191,6 +202,12 @@ protected:
     char writeBackFailure[256] = {};
     /// Set by boards whose `clock` only feeds their POKEY (see hasDeferrableClock).
     bool deferrableClock = false;
+    /// Set by boards that count Maria's fetch bursts (see dmaPass).
+    bool dmaPassWatcher = false;
+    /// Set by boards that watch every processor read (see watchesProcessorReads).
+    bool processorReadWatcher = false;
+    /// A processor read has happened since the board last cleared this.
+    bool processorRead = false;
 
 private:
     template <typename Set> void setPages(u32 address, u32 size, Set set) {

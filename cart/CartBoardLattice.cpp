@@ -81,11 +81,49 @@ u32 dmaQuarterOffset(u8 v) { // registers 28-31, 36-39
     return ((v & 0xFCu) << 10) | ((v & 0x03u) << 6);
 }
 
+/// The pages of Maria's view [first, end) that register n can change.
+void dmaPagesOf(u8 n, u32* first, u32* end) {
+    u32 f = 0, e = 0;
+    switch (n) {
+    case 0: f = 0xC0, e = 0x100; break;
+    case mREG_SERIAL:
+    case 11: f = 0x60, e = 0x80; break;
+    case mREG_CONTROL: f = 0x40, e = 0x100; break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: f = 0x40, e = 0x50; break;
+    case 10:
+    case 36:
+    case 37:
+    case 38:
+    case 39: f = 0x50, e = 0x60; break;
+    case 16:
+    case 18: f = 0xE0, e = 0x100; break;
+    case 20: f = 0x80, e = 0xA0; break;
+    case 24:
+    case 25: f = 0xC0, e = 0xE0; break;
+    case 28:
+    case 29:
+    case 30:
+    case 31: f = 0xA0, e = 0xC0; break;
+    case 32:
+    case 33: f = 0x60, e = 0x70; break;
+    case 40: f = 0x70, e = 0x80; break;
+    default: break;
+    }
+    *first = f;
+    *end = e;
+}
+
 } // namespace
 
 CartBoardLattice::CartBoardLattice() : ram(new (std::nothrow) u8[mRAM_SIZE]) {
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
+    dmaPassWatcher = processorReadWatcher = true;
     mapWrites();
+    mapReads(0x00, 0x100);
 }
 
 // The burst counter sees every access but the writes into the RAM windows at $4000-$7FFF:
@@ -105,6 +143,88 @@ void CartBoardLattice::mapWrites() {
     else
         mapWriteKind(0x6000, 0x2000, mPAGE_DEVICE);
     mapWriteKind(0x8000, 0x8000, mPAGE_DEVICE);
+}
+
+// The processor's view: RAM and flash windows are memory, the split windows, the serial port
+// and the flash answering identification reads devices, the rest open. The bus marks every
+// processor read for the burst counter (markProcessorRead) all the same.
+void CartBoardLattice::mapReads(u32 first, u32 end) {
+    const u32 from = first << 8;
+    const u32 to = end << 8;
+    const auto area = [&](u32 at, u32 size, const u8* memory) {
+        const u32 a = std::max(at, from);
+        const u32 b = std::min(at + size, to);
+        if (a >= b) return;
+        if (memory != nullptr)
+            mapRead(a, b - a, memory + (a - at));
+        else
+            mapReadKind(a, b - a, mPAGE_DEVICE);
+    };
+    const bool plain = ram && flash.isValid();
+    const u8* rom = plain && !flash.isIdentifying() ? flash.getMemory() + R0 : nullptr;
+    if (from < 0x4000) mapReadKind(from, std::min(to, 0x4000u) - from, mPAGE_OPEN);
+    area(0x4000, 0x1000, plain && !splitMode ? ram.get() + R8 : nullptr);
+    area(0x5000, 0x1000, plain ? ram.get() + R10 : nullptr);
+    area(0x6000, 0x2000, plain && !serialMode ? ram.get() + R11 : nullptr);
+    if (from < 0xC000 && to > 0x8000)
+        mapReadKind(std::max(from, 0x8000u), std::min(to, 0xC000u) - std::max(from, 0x8000u),
+                    mPAGE_OPEN);
+    area(0xC000, 0x4000, rom);
+    mapDmaReads(first, end); // after the processor's, which set both views
+}
+
+// Maria's view, page by page: a page whose four blocks lie one after the other in RAM or
+// flash is a memory page (the halved and quartered windows only when their registers place
+// the pieces so), any other page a device page. Below $4000, and at $8000-$BFFF while Maria
+// sees the processor's windows, the board drives nothing.
+void CartBoardLattice::mapDmaReads(u32 first, u32 end) {
+    for (u32 page = first; page < end; ++page) {
+        const u32 at = page << 8;
+        if (at < 0x4000 || (!dmaMap && at >= 0x8000 && at < 0xC000)) {
+            mapDmaReadKind(at, 0x100, mPAGE_OPEN);
+            continue;
+        }
+        const u8* start = dmaSource(static_cast<u16>(at));
+        bool plain = start != nullptr;
+        for (u32 block = 64; block < 256 && plain; block += 64)
+            plain = dmaSource(static_cast<u16>(at + block)) == start + block;
+        if (plain)
+            mapDmaRead(at, 0x100, start);
+        else
+            mapDmaReadKind(at, 0x100, mPAGE_DEVICE);
+    }
+}
+
+const u8* CartBoardLattice::dmaSource(u16 address) const {
+    if (!ram || !flash.isValid()) return nullptr;
+    const u8* rom = flash.isIdentifying() ? nullptr : flash.getMemory();
+    const u8* mem = ram.get();
+    const u32 area = address >> 12;
+    if (area == 0x4) return splitMode ? nullptr : mem + R8 + (address - 0x4000);
+    if (!dmaMap) {
+        // The processor's windows.
+        if (area == 0x5) return mem + R10 + (address & 0xFFF);
+        if (area < 0x8) return serialMode ? nullptr : mem + R11 + (address & 0x1FFF);
+        if (area < 0xC || rom == nullptr) return nullptr;
+        return rom + R0 + (address & 0x3FFF);
+    }
+    // Maria's own windows: a7 and a6 pick one of four in the quartered areas, a7 one of two in
+    // the halved.
+    const u32 quarters[2][4] = {{R36, R37, R38, R39}, {R28, R29, R30, R31}};
+    const u32 quarter = (address >> 6) & 3;
+    const bool a7 = address & 0x80;
+    switch (area) {
+    case 0x5: return mem + ((address & 0xF3F) | quarters[0][quarter]);
+    case 0x6: return mem + ((address & 0xF7F) | (a7 ? R33 : R32));
+    case 0x7: return mem + R40 + (address & 0xFFF);
+    case 0x8:
+    case 0x9: return rom != nullptr ? rom + R20 + (address & 0xFFF) : nullptr;
+    case 0xA:
+    case 0xB: return mem + ((address & 0xF3F) | quarters[1][quarter]);
+    case 0xC:
+    case 0xD: return mem + ((address & 0xF7F) | (a7 ? R25 : R24));
+    default: return rom != nullptr ? rom + ((address & 0xF7F) | (a7 ? R18 : R16)) : nullptr;
+    }
 }
 
 CartBoardLattice::~CartBoardLattice() {
@@ -216,7 +336,7 @@ void CartBoardLattice::resetRegisters() {
     deriveOffsets();
     dmaMap = splitMode = irqEnable = serialMode = select0 = select1 = false;
     unlock.reset();
-    lastWasDma = irqFlag = irqAck = false;
+    lastWasDma = irqFlag = irqAck = processorRead = false;
     burstState = burstCount = lastDmaTick = tick = 0;
     serialBusy = false;
     shiftReg = bitCount = 0;
@@ -225,6 +345,7 @@ void CartBoardLattice::resetRegisters() {
 void CartBoardLattice::reset() {
     resetRegisters();
     mapWrites();
+    mapReads(0x00, 0x100);
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
     if (music.present) music.reset(63);
 }
@@ -265,6 +386,13 @@ void CartBoardLattice::deriveOffsets() {
 }
 
 void CartBoardLattice::writeRegister(u8 n, u8 v) {
+    setRegister(n, v);
+    u32 first, end;
+    dmaPagesOf(n, &first, &end);
+    if (first < end) mapReads(first, end);
+}
+
+void CartBoardLattice::setRegister(u8 n, u8 v) {
     switch (n) {
     case 0: reg[0] = v & 0x7F; break;
     case 1:
@@ -396,10 +524,12 @@ u8 CartBoardLattice::read(bool isDma, u16 address, u8 busValue) {
     const u8 value = address < 0x4000 ? busValue
                      : dmaMap         ? readDma(address, busValue)
                                       : readCpu(address, busValue);
-    if (!lastWasDma) countBurst();
-    lastDmaTick = tick;
-    lastWasDma = true;
+    noteFetch();
     return value;
+}
+
+void CartBoardLattice::dmaPass() {
+    noteFetch();
 }
 
 void CartBoardLattice::countBurst() {
@@ -451,7 +581,11 @@ void CartBoardLattice::write(u16 address, u8 value) {
     case 0xB: writeRegister(static_cast<u8>(address), value); break;
     case 0xE:
     case 0xF:
-        if (unlock.unlocked) flash.write(R130 + (address & 0x3FFF), value);
+        if (unlock.unlocked) {
+            const bool identifying = flash.isIdentifying();
+            flash.write(R130 + (address & 0x3FFF), value);
+            if (flash.isIdentifying() != identifying) mapReads(0x80, 0x100);
+        }
         break;
     default: break;
     }
@@ -497,7 +631,8 @@ bool CartBoardLattice::saveState(std::FILE* file) {
     w.skip(2);
     w.put8(reg130);
     w.put8(serialBusy ? 1 : 0);
-    w.put8(static_cast<u8>((irqFlag ? 0x01 : 0) | (irqAck ? 0x02 : 0) | (lastWasDma ? 0x80 : 0)));
+    w.put8(static_cast<u8>((irqFlag ? 0x01 : 0) | (irqAck ? 0x02 : 0) |
+                           (lastWasDma && !processorRead ? 0x80 : 0)));
     w.put8(shiftReg);
     w.put8(bitCount);
     w.put32(burstState);
@@ -585,12 +720,14 @@ bool CartBoardLattice::loadState(std::FILE* file) {
         return false;
     }
     mapWrites();
+    mapReads(0x00, 0x100);
 
     std::memcpy(ram.get(), contents.get(), mRAM_SIZE);
     serialBusy = newSerialBusy != 0;
     irqFlag = irqBits & 0x01;
     irqAck = irqBits & 0x02;
     lastWasDma = irqBits & 0x80;
+    processorRead = false;
     shiftReg = newShift;
     bitCount = newBitCount;
     burstState = newBurstState;

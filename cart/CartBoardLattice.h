@@ -6,9 +6,13 @@
 // Every window keeps its byte offset into RAM or flash, worked out when its register is
 // written, so a read is a range test and one array access.
 //
-// Every read, the processor's and Maria's, at every address, is a device access: the burst
-// counter must see each Maria fetch and each processor access between them. Only the writes
-// into the RAM windows are memory pages (see mapWrites).
+// The burst counter must see each of Maria's fetch bursts and whether the processor read or
+// wrote between them. The processor's reads of the RAM and flash windows are memory pages all
+// the same: the bus marks every processor read for the board (markProcessorRead). Maria's
+// fetches are memory pages wherever a window shows 256 bytes of RAM or flash in a row (see
+// mapDmaReads): the processor is halted through a whole DMA pass, so a pass is one burst,
+// which the board hears of once (dmaPass). Only the processor's writes into the RAM windows
+// are memory pages (see mapWrites); its other writes are device accesses.
 #pragma once
 
 #include "cart/CartBoard.h"
@@ -44,6 +48,7 @@ public:
         if (address < 0x4000) return busValue;
         return isDma && dmaMap ? readDma(address, busValue) : readCpu(address, busValue);
     }
+    void dmaPass() override;
     void write(u16 address, u8 value) override;
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
@@ -72,7 +77,16 @@ private:
 
     /// Page-table update of the windows the processor writes.
     void mapWrites();
+    /// Page-table update of the processor's and Maria's views of pages [first, end).
+    void mapReads(u32 first, u32 end);
+    /// Maria's view alone (the processor's sets both).
+    void mapDmaReads(u32 first, u32 end);
+    /// Where Maria's fetch from `address` reads plain memory, else null (an open bus or a
+    /// device: the split windows, the serial port, the flash answering identification reads).
+    const u8* dmaSource(u16 address) const;
+    /// Sets a register, then Maria's pages that it moves.
     void writeRegister(u8 reg, u8 v);
+    void setRegister(u8 reg, u8 v);
     void soundCommand(u8 v);
     void resetRegisters();
     /// Works out every window offset from the raw register copies.
@@ -81,6 +95,13 @@ private:
     u8 readCpu(u16 address, u8 busValue) const;
     u8 readDma(u16 address, u8 busValue) const;
     void countBurst();
+    /// A fetch of Maria's: a burst starts when the access before was not one.
+    void noteFetch() {
+        if (!lastWasDma || processorRead) countBurst();
+        lastDmaTick = tick;
+        lastWasDma = true;
+        processorRead = false;
+    }
     void shiftSerialBit();
     bool loadSerialDevice(const char* folder, std::FILE* cdf, u32 kind);
     /// Writes a persistent device's contents back to its image; false when that failed.

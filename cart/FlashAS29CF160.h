@@ -31,6 +31,8 @@ public:
         return readIdentification(a);
     }
     void write(u32 address, u8 value);
+    /// Reads answer identification or query codes instead of the memory array.
+    bool isIdentifying() const { return cfiQuery || autoselect; }
 
     /// Rewinds and reads up to 2 MB, repeating a shorter image over the array. An empty or
     /// unreadable file fails.

@@ -7,6 +7,20 @@
 #include <cstring>
 
 u8 Bus::readDecoded(bool isDma, u16 a) {
+    if (!isDma && readsWatched) {
+        board->markProcessorRead();
+        if (const u8* block = watchedBlocks[a >> mBLOCK_SHIFT]) {
+            const u8 v = block[a & mBLOCK_MASK];
+            openBus = nextOpenBus(openBus, v);
+            return v;
+        }
+        // Maria's registers, where the board leaves the bus open, reach nothing else.
+        if (reachesOnlyMaria(a, false)) {
+            const u8 v = maria->readRegister(false, a, openBus);
+            openBus = nextOpenBus(openBus, v);
+            return v;
+        }
+    }
     if (pendingClocks != 0 && !reachesOnlyMaria(a, false)) catchUpChips();
     u8 v = openBus;
     if (mariaEnabled) {
@@ -104,7 +118,7 @@ void Bus::writeDecoded(u16 a, u8 x) {
     if (toTia && !locked) latchWrite(x);
     if (mariaEnabled) {
         xboard->writeByte(a, x);
-        if (xboardKey() != builtXboardKey) [[unlikely]]
+        if (xboardStale) [[unlikely]]
             refreshPages();
     }
     if (cartAttached && board->getPage(cartAddress(a) >> 8).writeKind != mPAGE_OPEN) {
@@ -124,6 +138,7 @@ void Bus::attach(Maria* m, Tia* t, Riot* r, XBoard* x) {
     tia = t;
     riot = r;
     xboard = x;
+    if (xboard != nullptr) xboard->setWindowNotice(&xboardStale);
     refreshPages();
 }
 
@@ -212,6 +227,13 @@ void Bus::refreshBlocks(u32 first, u32 last) {
         else if (page.writeKind == mPAGE_MEMORY && own == nullptr)
             writeBlocks[b] = page.write + inPage;
     }
+    // A board watching the processor's reads sees them all through the decoding.
+    for (u32 b = first; b <= last; ++b) {
+        watchedBlocks[b] = readsWatched ? readBlocks[b] : nullptr;
+        if (readsWatched) readBlocks[b] = nullptr;
+    }
+    // Maria's registers and their mirrors lie in pages 0-3.
+    mariaReadsOnly = mariaEnabled && !readsWatched;
     if (watchHook != nullptr) {
         for (u32 b = first; b <= last; ++b) {
             if (watchKinds[b] & mWATCH_READ) readBlocks[b] = nullptr;
@@ -221,7 +243,6 @@ void Bus::refreshBlocks(u32 first, u32 last) {
     }
     // Maria's registers and their mirrors lie in the first block of pages 0-3, which a watch
     // there must see read.
-    mariaReadsOnly = mariaEnabled;
     for (u32 page = 0; page < 4 && watchHook != nullptr; ++page)
         if (watchKinds[page << (8 - mBLOCK_SHIFT)] & (mWATCH_READ | mWATCH_DMA))
             mariaReadsOnly = false;
@@ -283,7 +304,7 @@ void Bus::refreshPages() {
         u32 first, last;
         board->takePageChanges(&first, &last);
     }
-    builtXboardKey = xboard != nullptr ? xboardKey() : 0;
+    xboardStale = false;
     refreshBlocks(0, mBLOCKS - 1);
     catchUpChips(); // the chips that publish may have changed
 }
@@ -323,10 +344,20 @@ void Bus::disableBios() {
     refreshPages();
 }
 
+void Bus::tellDmaPass() {
+    // The board sees the pass as it would its first fetch: with its clock brought up to date.
+    if (pendingClocks != 0) catchUpChips();
+    board->dmaPass();
+    if (board->hasPageChanges()) [[unlikely]]
+        refreshBoardPages();
+}
+
 bool Bus::attachCart(CartBoard* b) {
     if (cartAttached || b == nullptr) return false;
     board = b;
     cartAttached = true;
+    dmaPassWatched = b->watchesDmaPasses();
+    readsWatched = b->watchesProcessorReads();
     refreshPages();
     return true;
 }
@@ -335,6 +366,8 @@ bool Bus::detachCart() {
     if (!cartAttached) return false;
     board = nullptr;
     cartAttached = false;
+    dmaPassWatched = false;
+    readsWatched = false;
     refreshPages();
     return true;
 }

@@ -41,10 +41,17 @@ public:
     /// clock, the expansion module plugged in or out. Cheap when nothing changed.
     void syncPages() {
         if (cartAttached && board->hasPageChanges()) refreshBoardPages();
-        if (xboard != nullptr && xboardKey() != builtXboardKey) refreshPages();
+        if (xboardStale) [[unlikely]]
+            refreshPages();
     }
     /// Rebuilds the whole block table.
     void refreshPages();
+    /// Maria starts a DMA pass that fetches: a board counting fetch bursts hears of it here,
+    /// so that its fetches can be plain memory.
+    void noteDmaPass() {
+        if (dmaPassWatched) [[unlikely]]
+            tellDmaPass();
+    }
 
     /// Lazy clocking. The frame loop hands over the clocks and ticks of every processor step;
     /// the TIA, the RIOT, the expansion module and a board with a deferrable clock receive
@@ -175,8 +182,8 @@ private:
     /// Sets block `b` of the expansion module's RAM window while reads or writes reach it.
     void mapXboardBlock(u32 b, const u8* xboardRead, u8* xboardWrite);
     void refreshBoardPages();
+    void tellDmaPass();
     u8* consoleMemory(u32 base, bool* device);
-    u8 xboardKey() const { return xboard->getWindowKey(); }
 
     static constexpr u32 mBLOCK_SHIFT = 6;
     static_assert(mBLOCK_SIZE == 1u << mBLOCK_SHIFT);
@@ -207,9 +214,15 @@ private:
     // memory (byte n of the block), or null for the full decoding.
     const u8* readBlocks[mBLOCKS] = {};
     u8* writeBlocks[mBLOCKS] = {};
-    const u8* dmaBlocks[mBLOCKS] = {}; ///< Maria's fetches
+    const u8* dmaBlocks[mBLOCKS] = {};     ///< Maria's fetches
+    const u8* watchedBlocks[mBLOCKS] = {}; ///< the processor's, while its reads are watched
 
-    u8 builtXboardKey = 0;
+    bool dmaPassWatched = false; ///< the board wants `dmaPass`
+    /// The board watches every processor read: its memory blocks for the processor are in
+    /// `watchedBlocks`, not `readBlocks`, and the decoding marks each read for it.
+    bool readsWatched = false;
+    /// Set by the expansion module when its windows change; the block table is rebuilt then.
+    bool xboardStale = false;
     /// Reads of Maria's registers reach nothing else: console mode, and a cartridge that
     /// leaves their pages open. No other chip, window or device then sees them (a program
     /// waiting for vertical blank reads MSTAT thousands of times a frame), so nothing is

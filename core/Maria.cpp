@@ -102,6 +102,7 @@ u32 Maria::dmaPass(u32 clock) {
     // added back at the end.
     u32 late = 0;
     if (timed) {
+        bus->noteDmaPass(); // a timed pass always fetches
         late = clock - mDMA_START_CLOCK;
         clock = mDMA_START_CLOCK;
         const u32 r = late & 3;

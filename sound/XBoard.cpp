@@ -34,11 +34,13 @@ void XBoard::reset() {
     active = false;
     if (pokey) pokey->reset();
     fillPowerOnPattern(ram.get(), ram ? mRAM_SIZE : 0);
+    noteWindow();
 }
 
 bool XBoard::setPresent(bool value) {
     if (value && (!pokey || !pokey->isValid() || !ram)) return false;
     present = value;
+    noteWindow();
     return true;
 }
 
@@ -55,6 +57,7 @@ void XBoard::writeWindow(u16 a, u8 value) {
         ramEnabled = (value & 0x08) != 0;
         bankOffset = (value & 7u) * mBANK_SIZE;
         active = true;
+        noteWindow();
     } else if (inPokeyWindow(a)) {
         if (pokeyEnabled) pokey->writeRegister(a, value);
     } else if (inRamWindow(a) && ramEnabled) {
@@ -101,5 +104,6 @@ bool XBoard::loadState(std::FILE* file) {
     ramEnabled = (flags & 0x02) != 0;
     pokeyEnabled = (flags & 0x01) != 0;
     bankOffset = offset;
+    noteWindow();
     return true;
 }

@@ -24,6 +24,13 @@ public:
     void attachClock(const ClockRates_s* rates) {
         if (pokey) pokey->attachClock(rates);
     }
+    /// `stale` is set whenever what the module shows at its windows changes (plugged in or
+    /// out, answering, the RAM window switched or its bank), so that whoever maps the windows
+    /// rebuilds its map then and only then; it is never cleared here.
+    void setWindowNotice(bool* stale) {
+        windowNotice = stale;
+        noteWindow();
+    }
     /// Plugs the module in or out; refused when the module has no sound chip.
     bool setPresent(bool value);
     bool isPresent() const { return present; }
@@ -65,11 +72,18 @@ public:
     }
     /// The RAM bank that writes to the window store into, or null while they reach nothing.
     u8* getWriteWindow() const { return present && ramEnabled ? ram.get() + bankOffset : nullptr; }
-    /// Changes whenever what the module shows at its windows changes: plugged in, answering,
-    /// the RAM window switched and its bank.
-    u8 getWindowKey() const {
+
+private:
+    /// What the module shows at its windows: plugged in, answering, the RAM window and bank.
+    u8 windowKey() const {
         return static_cast<u8>(present | isActive() << 1 | ramEnabled << 2 |
                                (bankOffset >> 14) << 3); // 16 KB banks
+    }
+    /// Sets the window notice when the windows differ from those last noted.
+    void noteWindow() {
+        const u8 key = windowKey();
+        if (key != notedKey && windowNotice != nullptr) *windowNotice = true;
+        notedKey = key;
     }
 
 private:
@@ -84,4 +98,6 @@ private:
     std::unique_ptr<u8[]> ram;
     u32 bankOffset = 0;
     std::unique_ptr<Pokey> pokey;
+    bool* windowNotice = nullptr;
+    u8 notedKey = 0xFF; // never a key: the first note always reports
 };
