@@ -53,9 +53,8 @@ TEST(A78Header, ReadsTheHeadersTheHeaderToolWrites) {
          A::None, 0, 0, "BANKSET"},
         {"BankSet 128kRAM", 0x40000, 0x60, 0x02, 0, 1, 0x83, 0, 0, M::SuperGame, true, A::HaltRam,
          0, 0, "BANKSET"},
-        // RAM banked through the bank register is not carried yet: the fixed bank, as before.
         {"128kBANKRAM", 0x20000, 0x00, 0x22, 0, 1, 0x06, 0, 0, M::SuperGame, false, A::BankedRam, 0,
-         0, "SUPER"},
+         0, "SUPERGAME"},
         {"256kBANKRAM (says no RAM)", 0x40000, 0x00, 0x02, 0, 1, 0x00, 0, 0, M::SuperGame, false,
          A::None, 0, 0, "SUPER"},
         {"144 KB EXROM", 0x24000, 0x00, 0x0A, 0, 1, 0x04, 0, 0, M::SuperGame, false, A::Exrom, 0, 0,
