@@ -103,6 +103,7 @@ public:
     int showJoystickMissing() override { return 0; }
     void showInputDialog() override {}
     void allowScreenSaver(bool) override {}
+    void captureMouse(bool capture) override { log.push_back(capture ? "capture" : "release"); }
     void largestScreen(int& width, int& height) override {
         width = screenWidth;
         height = screenHeight;
