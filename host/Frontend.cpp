@@ -4,6 +4,7 @@
 #include "host/CommandDialogs.h"
 #include "host/HostPlatform.h"
 #include "host/InputActions.h"
+#include "host/InputSession.h"
 #include "host/Messages.h"
 #include "host/MouseMap.h"
 #include "hostmix/hostmix.h"
@@ -288,13 +289,13 @@ void Frontend::runPass() {
     // and no frame runs until it closes.
     if (modalLoop) return;
 
-    if (!missingIgnored && inputLibrary->isMissing()) {
+    if (!missingIgnored && joystickActionsMissing(*inputLibrary)) {
         const bool soundPaused = hm_isPaused() != 0;
         if (!soundPaused) hm_pause();
         if (platform.showJoystickMissing() == 1) platform.showInputDialog();
         if (!soundPaused) hm_resume();
-        missingIgnored = inputLibrary->isMissing() != 0;
-    } else if (missingIgnored && !inputLibrary->isMissing()) {
+        missingIgnored = joystickActionsMissing(*inputLibrary) != 0;
+    } else if (missingIgnored && !joystickActionsMissing(*inputLibrary)) {
         missingIgnored = false;
     }
 

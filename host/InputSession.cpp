@@ -191,9 +191,15 @@ bool InputSession::enabled(Button_e button) const {
     return button != mAUTO || pads.autoReady();
 }
 
+bool joystickActionsMissing(Padloom& pads) {
+    for (unsigned i = 0; i < mPORT_ACTION_FIRST; ++i)
+        if (pads.isMissing(i)) return true;
+    return false;
+}
+
 std::vector<MissingRow_s> missingRows(Padloom& pads) {
     std::vector<MissingRow_s> rows;
-    for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
+    for (unsigned i = 0; i < mPORT_ACTION_FIRST; ++i) {
         GUID device{};
         unsigned code = 0;
         Joystick_s* attached = nullptr;
@@ -218,5 +224,5 @@ bool rescanMissing(Padloom& pads) {
     pads.setupJoys();
     pads.refresh(0);
     for (unsigned i = 0; i < InputSession::mACTIONS; ++i) pads.isPressed(i);
-    return !pads.isMissing();
+    return !joystickActionsMissing(pads);
 }

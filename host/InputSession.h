@@ -98,7 +98,11 @@ struct MissingRow_s {
     std::string device;
 };
 
-/// The actions bound to a controller that is not attached.
+/// Whether a console or joystick action is bound to a controller that is not attached. The
+/// jacks' pad and knob actions never count: they start bound to pads that may never come, and
+/// their devices have the mouse and keys besides.
+bool joystickActionsMissing(Padloom& library);
+/// The console and joystick actions bound to a controller that is not attached.
 std::vector<MissingRow_s> missingRows(Padloom& library);
 /// "Rescan" of the disconnected dialog: true when nothing is missing any more (the dialog
 /// closes).

@@ -33,24 +33,28 @@ const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
     "IDC_INPUT_J2_KNOB",
 };
 
+/// A group of actions `first` to `last`, each a label and its binding text, in `columns` pairs
+/// of columns filled row by row.
 QGroupBox* actionGroup(const char* title, unsigned first, unsigned last, QLabel** bindings,
-                       QWidget* parent) {
+                       QWidget* parent, int columns = 1, int bindingWidth = 180) {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
     for (unsigned i = first; i <= last; ++i) {
+        const int row = static_cast<int>(i - first) / columns;
+        const int column = 2 * (static_cast<int>(i - first) % columns);
         const std::string label = mINPUT_LABELS[i];
         grid->addWidget(
-            new QLabel(QString::fromStdString(label.substr(label.find(", ") + 2)), group),
-            static_cast<int>(i - first), 0);
+            new QLabel(QString::fromStdString(label.substr(label.find(", ") + 2)), group), row,
+            column);
         bindings[i] = new QLabel(group);
         bindings[i]->setObjectName(mBINDING_NAMES[i]);
         bindings[i]->setAutoFillBackground(true);
-        bindings[i]->setMinimumWidth(180);
+        bindings[i]->setMinimumWidth(bindingWidth);
         bindings[i]->setFrameShape(QFrame::StyledPanel);
-        grid->addWidget(bindings[i], static_cast<int>(i - first), 1);
+        grid->addWidget(bindings[i], row, column + 1);
     }
     // Rows as tall as their text: a group taller than its rows keeps the room below them.
-    grid->setRowStretch(static_cast<int>(last - first + 1), 1);
+    grid->setRowStretch(static_cast<int>(last - first) / columns + 1, 1);
     return group;
 }
 
@@ -108,9 +112,11 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(pens, 2, 0);
     groups->addWidget(actionGroup("Player 1", 3, 9, bindings, this), 0, 1, 3, 1);
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
-    // The pads and knobs of the devices in the jacks (Options > Controllers).
-    groups->addWidget(actionGroup("Jack 1 Pad and Knob", 17, 32, bindings, this), 0, 3, 3, 1);
-    groups->addWidget(actionGroup("Jack 2 Pad and Knob", 33, 48, bindings, this), 0, 4, 3, 1);
+    // The pads and knobs of the devices in the jacks (Options > Controllers), below.
+    auto* jacks = new QHBoxLayout;
+    jacks->addWidget(actionGroup("Jack 1: Pad and Knob", 17, 32, bindings, this, 2, 130));
+    jacks->addWidget(actionGroup("Jack 2: Pad and Knob", 33, 48, bindings, this, 2, 130));
+    groups->addLayout(jacks, 3, 0, 1, 3);
 
     messageLine = new QLabel(this);
     messageLine->setObjectName("IDC_INPUT_MESSAGE");
