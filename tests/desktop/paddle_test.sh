@@ -40,11 +40,14 @@ if [ "${1:-}" = "--inside" ]; then
     middle=$(block_x middle)
     echo "mouse at columns 100, 380, 240: block at $left, $right, $middle"
     [ "$left" -ge 0 ] && [ "$right" -ge 0 ] && [ "$middle" -ge 0 ] || fail "no block on the screen"
-    # The knob runs over the client area's width and the game's 160 positions over the
-    # picture's, so the block moves about as far as the mouse.
-    [ "$right" -gt $((left + 200)) ] || fail "the block did not follow the mouse to the right"
-    [ "$middle" -gt $((left + 80)) ] && [ "$middle" -lt $((right - 80)) ] ||
-        fail "the block did not come back between"
+    # The knob runs over the client area's width, the game's 160 positions over the picture's
+    # 160 columns, somewhat less wide: the block moves some 70 pixels per 100 of the mouse,
+    # to the right for a mouse moved right, and back halfway for a mouse moved back halfway.
+    [ "$right" -gt $((left + 150)) ] && [ "$right" -lt $((left + 280)) ] ||
+        fail "the block did not follow the mouse to the right"
+    halfway=$(((left + right) / 2))
+    [ "$middle" -gt $((halfway - 30)) ] && [ "$middle" -lt $((halfway + 30)) ] ||
+        fail "the block did not come back halfway"
     close_program "$pid" "$window"
     exit 0
 fi
