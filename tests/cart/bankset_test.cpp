@@ -103,6 +103,23 @@ TEST(BankSet, SuperGameSetsShareTheBankAndSplitTheHaltBankedRam) {
     EXPECT_EQ(bus.read(false, 0xC010), romMark(0x1C010));
 }
 
+TEST(BankSet, TheProgramWritesMariasHalfOfTheHaltBankedRamThroughC000) {
+    const std::vector<u8> rom = programImage("haltram");
+    ASSERT_EQ(rom.size(), 0x10000u);
+    Console console;
+    auto file = fileHolding(v4Image(rom, 0, 0x83, 0));
+    ASSERT_TRUE(loadA78(console, file->get()));
+    for (int i = 0; i < 6; ++i) console.runFrame(); // 4 KB written a byte at a time first
+    ASSERT_EQ(peek(console, 0x2020), 0xC3);
+    EXPECT_EQ(peek(console, 0x2000), 0x5A);               // its own half at $4000
+    EXPECT_EQ(peek(console, 0x2001), 0xA5);               // its ROM at $C000, written or not
+    EXPECT_EQ(console.getBus().read(true, 0x4000), 0xFF); // Maria's half
+    const u8* frame = console.getFrameBuffer();
+    u32 lit = 0;
+    for (u32 i = 0; i < mFRAME_BUFFER_SIZE; ++i) lit += frame[i] == 0x46;
+    EXPECT_GT(lit, 16u * 16u * 16u);
+}
+
 TEST(BankSet, BankSwitchedRamFollowsBitFiveOfTheBankWrite) {
     const std::vector<u8> rom = programImage("bankram");
     ASSERT_EQ(rom.size(), 0x20000u);
