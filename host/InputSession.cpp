@@ -156,8 +156,21 @@ std::string InputSession::bindingText(unsigned action) const {
     unsigned code = 0;
     if (!pads.getJoy(action, &device, &code)) return "N/A";
     Joystick_s* joystick = nullptr;
-    if (!pads.getJoy(action, &joystick) || !joystick) return "ERROR : JOYSTICK MISSING";
-    const std::string name = joystick->name;
+    const bool attached = pads.getJoy(action, &joystick) && joystick;
+    std::string name;
+    if (action < mPORT_ACTION_FIRST) {
+        if (!attached) return "ERROR : JOYSTICK MISSING";
+        name = joystick->name;
+    } else if (isZero(device)) {
+        // A jack's pad is named shortly (its column is narrow), and one that is not plugged in
+        // waits quietly: no error.
+        name = std::string("P") + char('1' + ((code >> 12) & 3));
+    } else {
+        char known[512];
+        name = attached                                     ? joystick->name
+               : pads.seekJoys(device, known, sizeof known) ? known
+                                                            : "Unknown";
+    }
     return (name.size() >= 15 ? name.substr(0, 14) + "... : " : name + " : ") + inputName(code);
 }
 
