@@ -78,11 +78,13 @@ namespace {
 bool olderDeviceCode(const A78Header_s& h, u8* code) {
     const bool banked = h.mapper == A78Mapper_e::SuperGame;
     const bool pokey = h.pokeys & mA78_POKEY_4000;
-    // The older loader never saw the EXFIX bit: a linear image ignores it, a SuperGame one
-    // gets its fixed bank copy, or its POKEY, as before. RAM banked through the bank register
-    // needs the newer board.
-    if (h.area == A78Area_e::BankedRam) return false;
-    const A78Area_e area = h.area == A78Area_e::Exfix ? A78Area_e::None : h.area;
+    // The older loader never saw the EXFIX and bank-RAM bits of the type word: an image read
+    // by it keeps its board (a linear one ignores both, a SuperGame one gets its fixed bank
+    // copy, or its POKEY). RAM banked through the bank register comes from the version-4
+    // options byte, which 7800basic's images carry, and needs the newer board.
+    if (h.area == A78Area_e::BankedRam && banked && h.fromV4) return false;
+    const A78Area_e area =
+        h.area == A78Area_e::Exfix || h.area == A78Area_e::BankedRam ? A78Area_e::None : h.area;
     if (pokey && area != A78Area_e::None) return false;
     switch (area) {
     case A78Area_e::None:

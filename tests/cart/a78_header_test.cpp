@@ -93,7 +93,10 @@ TEST(A78Header, ReadsTheHeadersTheHeaderToolWrites) {
                 EXPECT_EQ(why, A78Refusal_e::Souper);
             } else {
                 EXPECT_EQ(refusal, A78Refusal_e::None);
-                EXPECT_STREQ(line, c.line);
+                // Bank-switched RAM from the type word alone keeps the board such an image
+                // always had.
+                const bool older = c.area == A::BankedRam && version == 3;
+                EXPECT_STREQ(line, older ? "SUPER" : c.line);
             }
         }
     }
