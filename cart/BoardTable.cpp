@@ -78,9 +78,11 @@ namespace {
 bool olderDeviceCode(const A78Header_s& h, u8* code) {
     const bool banked = h.mapper == A78Mapper_e::SuperGame;
     const bool pokey = h.pokeys & mA78_POKEY_4000;
-    // The older loader never saw the EXFIX or bank-RAM bits: a linear image ignores them, a
-    // SuperGame one gets its fixed bank copy, or its POKEY, as before (RAM banked through the
-    // bank register is not carried yet).
+    // The older loader never saw the EXFIX and bank-RAM bits of the type word: an image read
+    // by it keeps its board (a linear one ignores both, a SuperGame one gets its fixed bank
+    // copy, or its POKEY). RAM banked through the bank register comes from the version-4
+    // options byte, which 7800basic's images carry, and needs the newer board.
+    if (h.area == A78Area_e::BankedRam && banked && h.fromV4) return false;
     const A78Area_e area =
         h.area == A78Area_e::Exfix || h.area == A78Area_e::BankedRam ? A78Area_e::None : h.area;
     if (pokey && area != A78Area_e::None) return false;
@@ -96,6 +98,7 @@ bool olderDeviceCode(const A78Header_s& h, u8* code) {
 }
 
 constexpr u32 mLINEAR_MAX = 0xD800; // down to $2800
+constexpr u32 mBANKED_RAM_SET_MAX = CartBoardBankSet::mBANKED_RAM_SET_MAX;
 
 } // namespace
 
@@ -147,7 +150,8 @@ const char* headerBoardLine(const A78Header_s& h, u8* deviceCode, A78Refusal_e* 
     // image that reaches below $8000 leaves no room for anything at $4000.
     const u32 half = h.bankSet ? h.romSize / 2 : h.romSize;
     const bool area4000 = h.area != A78Area_e::None || (h.pokeys & mA78_POKEY_4000);
-    bool fits = (h.area != A78Area_e::HaltRam || h.bankSet) && h.area != A78Area_e::BankedRam &&
+    bool fits = (h.area != A78Area_e::HaltRam || h.bankSet) &&
+                (h.area != A78Area_e::BankedRam || (banked && half <= mBANKED_RAM_SET_MAX)) &&
                 !((h.pokeys & mA78_POKEY_4000) && h.area != A78Area_e::None) &&
                 (!h.bankSet || h.romSize % 2 == 0);
     if (!banked) {

@@ -21,7 +21,7 @@ constexpr u16 mPOKEY_BASES[] = {0x0440, 0x0450, 0x0800, mPOKEY_4000};
 // Descriptor keyword lines after the ROM file line, any number, in any order.
 constexpr const char* mCDF_KEYWORDS[] = {
     "SUPERGAME",    "EXRAM",        "EXRAM/A8",     "HALT RAM", "EXFIX",
-    "POKEY ($440)", "POKEY ($450)", "POKEY ($800)", "POKEY",
+    "POKEY ($440)", "POKEY ($450)", "POKEY ($800)", "POKEY",    "BANK RAM",
 };
 constexpr u32 mCDF_KEYWORD_COUNT = std::size(mCDF_KEYWORDS);
 
@@ -44,7 +44,7 @@ bool CartBoardBankSet::configure(bool isBanked, A78Area_e what, u8 pokeyLocation
     // half Maria sees of anything else at $4000 on a BankSet board the sources do not say:
     // RAM is shared, an EXFIX copy comes from each side's own image, an EXROM is refused.
     if (what == A78Area_e::HaltRam && !twoSets) return false;
-    if (what == A78Area_e::BankedRam) return false;
+    if (what == A78Area_e::BankedRam && !isBanked) return false;
     if (what == A78Area_e::Exrom && (twoSets || !banked)) return false;
     if (what == A78Area_e::Exfix && !banked) return false;
     if ((pokeyLocations & mA78_POKEY_4000) && what != A78Area_e::None) return false;
@@ -80,7 +80,7 @@ bool CartBoardBankSet::loadRom(std::FILE* file, u32 size) {
     const u32 each = size / sets;
     u32 at = 0; // where a set's bytes start within its stored copy
     if (banked) {
-        if (each > mSET_MAX) return false;
+        if (each > (area == A78Area_e::BankedRam ? mBANKED_RAM_SET_MAX : mSET_MAX)) return false;
         setSize = mAREA_SIZE; // the mirror period: a power of two, at least one bank
         while (setSize < each) setSize <<= 1;
     } else if (each <= mLINEAR_MIRROR) {
@@ -143,7 +143,8 @@ bool CartBoardBankSet::loadCdf(const char* folder, std::FILE* cdf) {
         case 5: pokeyLocations |= mA78_POKEY_440; break;
         case 6: pokeyLocations |= mA78_POKEY_450; break;
         case 7: pokeyLocations |= mA78_POKEY_800; break;
-        default: pokeyLocations |= mA78_POKEY_4000; break;
+        case 8: pokeyLocations |= mA78_POKEY_4000; break;
+        default: what = A78Area_e::BankedRam; break;
         }
     }
     const long length = measureImage(file);
@@ -201,9 +202,22 @@ void CartBoardBankSet::mapPages() {
     } else {
         both(linearBase, 0x10000 - linearBase, 0);
     }
+    mapArea();
+    for (const CartPokey& chip : pokeys) {
+        if (!chip.isPresent()) continue;
+        const u32 base = pokeyBase[&chip - pokeys];
+        const u32 page = base == mPOKEY_4000 ? 0x4000 : base & 0xFF00;
+        const u32 size = base == mPOKEY_4000 ? mAREA_SIZE : 0x100;
+        mapReadKind(page, size, mPAGE_DEVICE);
+        mapWriteKind(page, size, mPAGE_DEVICE);
+    }
+}
+
+void CartBoardBankSet::mapArea() {
     switch (area) {
     case A78Area_e::Exram:
     case A78Area_e::ExramA8:
+    case A78Area_e::BankedRam:
         for (u32 page = 0x4000; page < 0x8000; page += 0x100) {
             u8* cells = ram + ramIndex(static_cast<u16>(page));
             mapRead(page, 0x100, cells);
@@ -227,14 +241,6 @@ void CartBoardBankSet::mapPages() {
         break;
     default: break;
     }
-    for (const CartPokey& chip : pokeys) {
-        if (!chip.isPresent()) continue;
-        const u32 base = pokeyBase[&chip - pokeys];
-        const u32 page = base == mPOKEY_4000 ? 0x4000 : base & 0xFF00;
-        const u32 size = base == mPOKEY_4000 ? mAREA_SIZE : 0x100;
-        mapReadKind(page, size, mPAGE_DEVICE);
-        mapWriteKind(page, size, mPAGE_DEVICE);
-    }
 }
 
 u8 CartBoardBankSet::peek(bool isDma, u16 address, u8 busValue) const {
@@ -248,7 +254,8 @@ u8 CartBoardBankSet::peek(bool isDma, u16 address, u8 busValue) const {
     if (address < 0x4000) return busValue;
     switch (area) {
     case A78Area_e::Exram:
-    case A78Area_e::ExramA8: return ram[ramIndex(address)];
+    case A78Area_e::ExramA8:
+    case A78Area_e::BankedRam: return ram[ramIndex(address)];
     case A78Area_e::HaltRam: return ram[set * mAREA_SIZE + (address & 0x3FFF)];
     case A78Area_e::Exfix:
     case A78Area_e::Exrom: return areaRom[set][address & 0x3FFF];
@@ -275,9 +282,10 @@ void CartBoardBankSet::write(u16 address, u8 value) {
         const u32 sets = twoSets ? 2 : 1;
         mapRead(0x8000, mAREA_SIZE, setRom(0) + bankBase);
         if (sets == 2) mapDmaRead(0x8000, mAREA_SIZE, setRom(1) + bankBase);
+        // The same write picks the half of bank-switched RAM (see mRAM_BANK_BIT).
+        if (area == A78Area_e::BankedRam) mapArea();
     } else if (address >= 0x4000 && (banked || address < linearBase)) {
-        if (area == A78Area_e::Exram || area == A78Area_e::ExramA8 || area == A78Area_e::HaltRam)
-            ram[ramIndex(address)] = value;
+        if (hasRam()) ram[ramIndex(address)] = value;
     }
 }
 
@@ -289,7 +297,7 @@ bool CartBoardBankSet::saveState(std::FILE* file) {
     w.put32(bank * mAREA_SIZE);
     if (!w.complete() || !saveChunk(file, tag(), record, sizeof record)) return false;
     if (hasRam()) {
-        const std::size_t size = area == A78Area_e::HaltRam ? mRAM_SIZE : mAREA_SIZE;
+        const std::size_t size = hasLargeRam() ? mRAM_SIZE : mAREA_SIZE;
         if (std::fwrite(ram, 1, size, file) != size) return false;
     }
     return pokeys[0].saveState(file) && pokeys[1].saveState(file);
@@ -307,7 +315,7 @@ bool CartBoardBankSet::loadState(std::FILE* file) {
         return false;
     if (hasRam()) {
         u8 saved[mRAM_SIZE];
-        const std::size_t size = area == A78Area_e::HaltRam ? mRAM_SIZE : mAREA_SIZE;
+        const std::size_t size = hasLargeRam() ? mRAM_SIZE : mAREA_SIZE;
         if (!readImage(file, saved, size)) return false;
         std::memcpy(ram, saved, size);
     }

@@ -3,7 +3,8 @@
 // fixed bank copy or an extra ROM at $4000, and up to two POKEYs at $4000, $0440, $0450 or
 // $0800. As a BankSet board it holds two such images of the same size: the processor reads
 // the first, Maria's fetches the second, at the same addresses, with one shared bank register,
-// and its 32 KB "halt-banked" RAM shows each side its own half.
+// and its 32 KB "halt-banked" RAM shows each side its own half. A SuperGame image may instead
+// carry 32 KB of RAM whose 16 KB half at $4000 follows bit 5 of the bank register.
 #pragma once
 
 #include "cart/A78Header.h"
@@ -21,6 +22,13 @@ public:
     static constexpr u32 mAREA_SIZE = 16384;
     static constexpr u32 mRAM_SIZE = 32768;
     static constexpr std::size_t mSTATE_SIZE = 8;
+    /// The bank-register bit that picks the half of bank-switched RAM, and the largest set
+    /// that keeps it apart from the ROM bank number (32 banks use bits 0-4). The board's
+    /// documents say only that the half is chosen "through the bank hotspot"; 7800basic builds
+    /// such games up to 512 KB and switches ROM banks 0-31 with the same write, so bit 5, the
+    /// lowest bit no ROM bank number uses, is the reading its games need.
+    static constexpr u8 mRAM_BANK_BIT = 0x20;
+    static constexpr u32 mBANKED_RAM_SET_MAX = 32 * mAREA_SIZE;
 
     /// `twoSets`: a BankSet board (tag "BANKSET"); else one image (tag "SUPERGAME").
     explicit CartBoardBankSet(bool twoSets);
@@ -46,6 +54,8 @@ private:
     /// Reads `size` bytes of image (both sets of a BankSet image) after an optional EXROM.
     bool loadRom(std::FILE* file, u32 size);
     void mapPages();
+    /// Maps whatever answers at $4000-$7FFF besides a POKEY.
+    void mapArea();
     const char* tag() const { return twoSets ? "BANKSET" : "SUPERGAME"; }
     /// The set a reader sees: Maria's fetches see the second one on a BankSet board.
     u32 setOf(bool isDma) const { return twoSets && isDma ? 1 : 0; }
@@ -56,12 +66,19 @@ private:
     }
     const CartPokey* pokeyFor(u16 address) const;
     bool hasRam() const {
-        return area == A78Area_e::Exram || area == A78Area_e::ExramA8 || area == A78Area_e::HaltRam;
+        return area == A78Area_e::Exram || area == A78Area_e::ExramA8 ||
+               area == A78Area_e::HaltRam || area == A78Area_e::BankedRam;
+    }
+    /// The 32 KB kinds: both halves are saved.
+    bool hasLargeRam() const { return area == A78Area_e::HaltRam || area == A78Area_e::BankedRam; }
+    /// Where the processor's RAM at $4000 starts: the half the bank register picks.
+    u32 ramBase() const {
+        return area == A78Area_e::BankedRam && (bank & mRAM_BANK_BIT) ? mAREA_SIZE : 0;
     }
     u32 ramIndex(u16 address) const {
         // Without A8 each pair of 256-byte pages shares one page of RAM.
         return area == A78Area_e::ExramA8 ? (((address >> 1) & 0x1F00) | (address & 0xFF))
-                                          : address & 0x3FFF;
+                                          : ramBase() + (address & 0x3FFF);
     }
 
     const bool twoSets;

@@ -4,6 +4,7 @@
 #include "host/CommandDialogs.h"
 #include "host/HostPlatform.h"
 #include "host/InputActions.h"
+#include "host/InputSession.h"
 #include "host/Messages.h"
 #include "host/MouseMap.h"
 #include "hostmix/hostmix.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr unsigned mACTION_COUNT = 17;
+constexpr unsigned mALL_ACTION_COUNT = mALL_ACTIONS;
 constexpr u32 mTRIGGER = 1u << 11;
 
 s64 traceNow() {
@@ -83,7 +85,7 @@ bool Frontend::fail(int message, bool owned) {
 bool Frontend::startup(const std::string& commandLine) {
     console = std::make_unique<Console>();
     frameBufferView = console->getFrameBuffer();
-    inputLibrary = std::make_unique<Padloom>(mACTION_COUNT);
+    inputLibrary = std::make_unique<Padloom>(mALL_ACTION_COUNT);
     renderer = std::make_unique<video::Display>(platform.renderPaths());
     pacer = std::make_unique<FramePacer>(pacerClock);
     if (!pacer->init(60.0, 1)) return fail(mMSG_TIMER_INIT, false);
@@ -180,6 +182,15 @@ void Frontend::applySettings() {
     for (unsigned i = 0; i < mACTION_COUNT; ++i) {
         inputLibrary->setName(i, mINPUT_ACTIONS[i].name);
         inputLibrary->setKey(i, mINPUT_DEFAULT_KEYS[i]);
+    }
+    // The jacks' pads start on the first and second Xbox-style pad (refused, and unbound,
+    // without pad slots).
+    for (unsigned i = 0; i < 2 * mPORT_ACTIONS_PER_JACK; ++i) {
+        const PortAction_s& action = mPORT_ACTIONS[i];
+        const unsigned slot = i / mPORT_ACTIONS_PER_JACK;
+        inputLibrary->setName(mPORT_ACTION_FIRST + i, action.name);
+        inputLibrary->setJoy(mPORT_ACTION_FIRST + i, GUID{},
+                             action.defaultInput | slot << mPAD_SLOT_SHIFT);
     }
     inputLibrary->loadHistory(settings->getJdlPath().c_str());
     // The user's automatic mappings, else the default ones that ship with the program (an
@@ -278,13 +289,13 @@ void Frontend::runPass() {
     // and no frame runs until it closes.
     if (modalLoop) return;
 
-    if (!missingIgnored && inputLibrary->isMissing()) {
+    if (!missingIgnored && joystickActionsMissing(*inputLibrary)) {
         const bool soundPaused = hm_isPaused() != 0;
         if (!soundPaused) hm_pause();
         if (platform.showJoystickMissing() == 1) platform.showInputDialog();
         if (!soundPaused) hm_resume();
-        missingIgnored = inputLibrary->isMissing() != 0;
-    } else if (missingIgnored && !inputLibrary->isMissing()) {
+        missingIgnored = joystickActionsMissing(*inputLibrary) != 0;
+    } else if (missingIgnored && !joystickActionsMissing(*inputLibrary)) {
         missingIgnored = false;
     }
 
@@ -321,6 +332,25 @@ void Frontend::pollInputs() {
         else
             word &= ~action.mask;
     }
+    for (u32 jack = 0; jack < 2; ++jack) {
+        const unsigned first = mPORT_ACTION_FIRST + jack * mPORT_ACTIONS_PER_JACK;
+        u32 pad = 0;
+        for (unsigned i = 0; i < mPORT_ACTIONS_PER_JACK; ++i)
+            if (inputLibrary->isPressed(first + i)) pad |= mPORT_ACTIONS[i].pad;
+        // The knob reads the axis its binding names on the controller it is bound to.
+        int axis = mNO_AXIS;
+        GUID device{};
+        unsigned input = 0;
+        Joystick_s* joystick = nullptr;
+        if (inputLibrary->getJoy(first + mPORT_ACTION_KNOB, &device, &input) &&
+            inputLibrary->getJoy(first + mPORT_ACTION_KNOB, &joystick) && joystick) {
+            const JoyState_s& st = joystick->state;
+            const s32 axes[8] = {st.x,  st.y,  st.z,          st.rx,
+                                 st.ry, st.rz, st.sliders[0], st.sliders[1]};
+            if (!axisOfInput(input, axes, &axis)) axis = mNO_AXIS;
+        }
+        portHost.setPad(jack, pad, axis);
+    }
 }
 
 void Frontend::runDueFrame() {
@@ -328,7 +358,8 @@ void Frontend::runDueFrame() {
     console->setInputs(switchWord, playerWords[0], playerWords[1]);
     console->setPenTargets(penX, penY, penX, penY);
     for (u32 port = 0; port < 2; ++port)
-        console->setPortInput(port, portHost.inputFor(console->getPortDevice(port)));
+        console->setPortInput(port, portHost.inputFor(port, console->getPortDevice(port)));
+    portHost.endFrame();
     console->runFrame();
     ++framesRun;
     flushSaveKey(false);
@@ -396,7 +427,7 @@ void Frontend::onKey(unsigned virtualKey, unsigned char scan, bool down, bool el
     if (!loopRunning || !inputLibrary) return;
     if (down && (modalLoop || elsewhere)) return; // the menu's or the dialog's key
     inputLibrary->keyEvent(virtualKey, scan, down ? 1 : 0);
-    portHost.onKey(virtualKey, down);
+    if (portHost.onKey(virtualKey, down)) captureChanged();
     if (trace)
         std::fprintf(trace, "K %lld %u %d\n", static_cast<long long>(traceNow()), virtualKey,
                      down ? 1 : 0);
@@ -414,8 +445,33 @@ void Frontend::onMouseMove(int x, int y) {
     portHost.onMouse(x, width);
 }
 
+void Frontend::onMouseMotion(int dx, int dy) {
+    portHost.onMotion(dx, dy);
+}
+
+void Frontend::onRightButton(bool down) {
+    portHost.onRightButton(down);
+}
+
+void Frontend::onFocus(bool active) {
+    windowActive = active;
+    if (!active && portHost.onFocusLost()) captureChanged();
+}
+
+void Frontend::captureChanged() {
+    platform.captureMouse(portHost.captured());
+    platform.refreshMenus(); // the title tells how to release it
+}
+
 void Frontend::onLeftButton(bool down, int x, int y) {
-    portHost.onButton(down);
+    const PortDevice_e devices[2] = {console ? console->getPortDevice(0) : PortDevice_e::None,
+                                     console ? console->getPortDevice(1) : PortDevice_e::None};
+    // A click that captures the mouse is not also a click of the game.
+    const bool playing = console && console->isLoaded() && !dialogOpen;
+    if (portHost.onButton(down, playing ? devices : nullptr)) {
+        captureChanged();
+        return;
+    }
     if (down) {
         playerWords[0] |= mTRIGGER;
         playerWords[1] |= mTRIGGER;

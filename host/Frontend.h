@@ -50,8 +50,12 @@ public:
     /// a menu or a dialog never reach the input library; releases always do, so that no key
     /// stays held.
     void onKey(unsigned virtualKey, unsigned char scan, bool down, bool elsewhere = false);
-    void onFocus(bool active) { windowActive = active; }
+    /// The window gained or lost the focus; losing it releases a captured mouse.
+    void onFocus(bool active);
     void onMouseMove(int x, int y);
+    /// Motion of the captured mouse, in pixels.
+    void onMouseMotion(int dx, int dy);
+    void onRightButton(bool down);
     void onLeftButton(bool down, int x, int y);
     void onDoubleClick();
     /// A menu, or a move or size loop, begins or ends: the game and its sound halt meanwhile
@@ -94,7 +98,7 @@ public:
     std::unique_ptr<WindowFrame> geometry;
     SoundSession sound;
     WakeTimer wakeTimer;
-    HostPortInput portHost; ///< the mouse and number pad as paddles and keypad
+    HostPortInput portHost; ///< the mouse, number pad and game pads as the jacks' devices
 
     EarlySettings_s early;
     bool loopRunning = false;
@@ -128,6 +132,8 @@ private:
     /// Writes the SaveKey's file when a write cycle has ended (`atExit`: whatever it holds);
     /// a failure is told once until a write succeeds again.
     void flushSaveKey(bool atExit);
+    /// The mouse was captured or released: the window holds or frees the pointer.
+    void captureChanged();
     void present();
     void noteNextDue();
 

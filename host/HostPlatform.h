@@ -50,6 +50,9 @@ public:
     virtual CommandDialogs* dialogs() { return nullptr; }
     /// Lets the screen saver run, or holds it off.
     virtual void allowScreenSaver(bool allow) = 0;
+    /// Holds the pointer inside the client area, hidden, reporting its motion
+    /// (`Frontend::onMouseMotion`), or lets it go.
+    virtual void captureMouse(bool capture) { (void)capture; }
     /// The width and height of the largest screen, each 0 when not known.
     virtual void largestScreen(int& width, int& height) { width = height = 0; }
 };

@@ -1,12 +1,19 @@
 #include "host/HostPortInput.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 u16 paddleFromMouse(int x, int width) {
     if (width <= 1) return mPADDLE_MAX / 2;
     if (x <= 0) return 0;
     if (x >= width - 1) return mPADDLE_MAX;
     return static_cast<u16>(u64{static_cast<u32>(x)} * mPADDLE_MAX / static_cast<u32>(width - 1));
+}
+
+u16 paddleFromAxis(int axis) {
+    const int held = std::clamp(axis, -1000, 1000);
+    return static_cast<u16>(u64{static_cast<u32>(held + 1000)} * mPADDLE_MAX / 2000);
 }
 
 u8 keypadKeyOf(unsigned virtualKey) {
@@ -19,23 +26,116 @@ u8 keypadKeyOf(unsigned virtualKey) {
     }
 }
 
-void HostPortInput::onKey(unsigned virtualKey, bool down) {
+bool HostPortInput::takesMouse(PortDevice_e device) {
+    switch (device) {
+    case PortDevice_e::Driving:
+    case PortDevice_e::Trakball:
+    case PortDevice_e::StMouse:
+    case PortDevice_e::AmigaMouse: return true;
+    default: return false;
+    }
+}
+
+bool HostPortInput::onKey(unsigned virtualKey, bool down) {
+    if (virtualKey == mRELEASE_MOUSE_KEY && down && capture) {
+        capture = false;
+        return true;
+    }
     const u8 key = keypadKeyOf(virtualKey);
-    if (key == mKEYPAD_NONE) return;
+    if (key == mKEYPAD_NONE) return false;
     if (down)
         keysHeld = static_cast<u16>(keysHeld | (1u << key));
     else
         keysHeld = static_cast<u16>(keysHeld & ~(1u << key));
+    return false;
 }
 
-PortInput_s HostPortInput::inputFor(PortDevice_e device) const {
+void HostPortInput::onMouse(int x, int width) {
+    if (capture) return; // the pointer is held in place; its motion is what counts
+    const u16 now = paddleFromMouse(x, width);
+    if (now == knob) return;
+    knob = now;
+    for (Jack_s& jack : jacks) jack.axisKnob = false;
+}
+
+bool HostPortInput::onButton(bool down, const PortDevice_e devices[2]) {
+    button = down;
+    if (!down || capture || devices == nullptr) return false;
+    if (!takesMouse(devices[0]) && !takesMouse(devices[1])) return false;
+    capture = true;
+    motionX = motionY = 0;
+    return true;
+}
+
+void HostPortInput::onMotion(int dx, int dy) {
+    if (!capture) return;
+    motionX += dx;
+    motionY += dy;
+}
+
+bool HostPortInput::onFocusLost() {
+    button = rightButton = false;
+    if (!capture) return false;
+    capture = false;
+    return true;
+}
+
+void HostPortInput::setPad(u32 jack, u32 buttons, int axis) {
+    Jack_s& j = jacks[jack & 1];
+    j.pad = buttons & mPAD_ALL;
+    j.axis = axis;
+    if (axis == mNO_AXIS) {
+        j.axisKnob = false;
+    } else if (j.lastAxis == mNO_AXIS || std::abs(axis - j.lastAxis) >= mAXIS_DEAD_ZONE) {
+        // The stick takes the paddle over when it moves, not while it rests.
+        if (j.lastAxis != mNO_AXIS) j.axisKnob = true;
+        j.lastAxis = axis;
+    }
+}
+
+PortInput_s HostPortInput::inputFor(u32 jack, PortDevice_e device) {
+    Jack_s& j = jacks[jack & 1];
     PortInput_s input;
-    if (device == PortDevice_e::Paddles) {
-        input.paddle[0] = knob;
-        input.paddleButtons = button ? 1 : 0;
-    } else if (device == PortDevice_e::Keypad && keysHeld != 0) {
+    const bool held = button || (j.pad & mPAD_A);
+    switch (device) {
+    case PortDevice_e::Paddles:
+        input.paddle[0] = j.axisKnob ? paddleFromAxis(j.axis) : knob;
+        input.paddleButtons = held ? 1 : 0;
+        break;
+    case PortDevice_e::Driving: {
+        // Sideways mouse motion in whole steps, and the knob axis as a turning speed; what is
+        // left of a step waits for the next frame.
+        s32 steps = capture ? (wheelPixels + motionX) / mPIXELS_PER_WHEEL_STEP : 0;
+        if (j.axis != mNO_AXIS && std::abs(j.axis) >= mAXIS_DEAD_ZONE) {
+            j.wheelRest += std::clamp(j.axis, -1000, 1000) * mAXIS_WHEEL_RATE / 1000;
+            steps += j.wheelRest / 1000;
+            j.wheelRest %= 1000;
+        }
+        input.wheel = steps;
+        input.mouseButtons = held ? 1 : 0;
+        break;
+    }
+    case PortDevice_e::Trakball:
+    case PortDevice_e::StMouse:
+    case PortDevice_e::AmigaMouse:
+        if (capture) {
+            input.mouseX = motionX;
+            input.mouseY = motionY;
+        }
+        input.mouseButtons = static_cast<u8>((held ? 1 : 0) | (rightButton ? 2 : 0));
+        break;
+    case PortDevice_e::Keypad:
         // Of several keys held, the first in the keypad's order.
-        input.keypadKey = static_cast<u8>(std::countr_zero(keysHeld));
+        if (keysHeld != 0) input.keypadKey = static_cast<u8>(std::countr_zero(keysHeld));
+        break;
+    case PortDevice_e::Snes:
+    case PortDevice_e::Mega7800: input.padButtons = j.pad; break;
+    default: break;
     }
     return input;
+}
+
+void HostPortInput::endFrame() {
+    if (capture) wheelPixels = (wheelPixels + motionX) % mPIXELS_PER_WHEEL_STEP;
+    motionX = motionY = 0;
 }

@@ -1,15 +1,22 @@
 #include "host/InputSession.h"
 
 #include "core/Console.h"
+#include "host/InputActions.h"
 
 #include <cstdio>
 #include <cstring>
 
-const char* const mINPUT_LABELS[17] = {
+const char* const mINPUT_LABELS[InputSession::mACTIONS] = {
     "Console, Reset", "Console, Select", "Console, Pause", "Player 1, Up",    "Player 1, Down",
     "Player 1, Left", "Player 1, Right", "Player 1, A",    "Player 1, B",     "Player 1, VCS",
     "Player 2, Up",   "Player 2, Down",  "Player 2, Left", "Player 2, Right", "Player 2, A",
-    "Player 2, B",    "Player 2, VCS",
+    "Player 2, B",    "Player 2, VCS",   "Jack 1, Up",     "Jack 1, Down",    "Jack 1, Left",
+    "Jack 1, Right",  "Jack 1, A",       "Jack 1, B",      "Jack 1, C",       "Jack 1, X",
+    "Jack 1, Y",      "Jack 1, Z",       "Jack 1, L",      "Jack 1, R",       "Jack 1, Start",
+    "Jack 1, Select", "Jack 1, Mode",    "Jack 1, Knob",   "Jack 2, Up",      "Jack 2, Down",
+    "Jack 2, Left",   "Jack 2, Right",   "Jack 2, A",      "Jack 2, B",       "Jack 2, C",
+    "Jack 2, X",      "Jack 2, Y",       "Jack 2, Z",      "Jack 2, L",       "Jack 2, R",
+    "Jack 2, Start",  "Jack 2, Select",  "Jack 2, Mode",   "Jack 2, Knob",
 };
 
 namespace {
@@ -93,8 +100,13 @@ bool InputSession::tick(bool escapeDown) {
 void InputSession::startSequence(Button_e button) {
     returnFocus = button;
     pads.setupJoys();
-    first = button == mSET_CONSOLE ? 0 : button == mSET_PLAYER1 ? 3 : 10;
-    last = button == mSET_CONSOLE ? 2 : button == mSET_PLAYER1 ? 9 : 16;
+    switch (button) {
+    case mSET_CONSOLE: first = 0, last = 2; break;
+    case mSET_PLAYER1: first = 3, last = 9; break;
+    case mSET_JACK1: first = 17, last = 32; break;
+    case mSET_JACK2: first = 33, last = 48; break;
+    default: first = 10, last = 16; break;
+    }
     row = first;
     armed = false;
     capture = true;
@@ -144,8 +156,21 @@ std::string InputSession::bindingText(unsigned action) const {
     unsigned code = 0;
     if (!pads.getJoy(action, &device, &code)) return "N/A";
     Joystick_s* joystick = nullptr;
-    if (!pads.getJoy(action, &joystick) || !joystick) return "ERROR : JOYSTICK MISSING";
-    const std::string name = joystick->name;
+    const bool attached = pads.getJoy(action, &joystick) && joystick;
+    std::string name;
+    if (action < mPORT_ACTION_FIRST) {
+        if (!attached) return "ERROR : JOYSTICK MISSING";
+        name = joystick->name;
+    } else if (isZero(device)) {
+        // A jack's pad is named shortly (its column is narrow), and one that is not plugged in
+        // waits quietly: no error.
+        name = std::string("P") + char('1' + ((code >> 12) & 3));
+    } else {
+        char known[512];
+        name = attached                                     ? joystick->name
+               : pads.seekJoys(device, known, sizeof known) ? known
+                                                            : "Unknown";
+    }
     return (name.size() >= 15 ? name.substr(0, 14) + "... : " : name + " : ") + inputName(code);
 }
 
@@ -153,7 +178,12 @@ std::string InputSession::message() const {
     if (!capture)
         return "Click [Set Console], [Set Player 1], or [Set Player 2] to configure mapping "
                "manually.\n[Auto] will have the computer guess what's best. [Rescan] redetects "
-               "and lists all connected Joysticks.";
+               "and lists all connected Joysticks. [Set Jack 1] and [Set Jack 2] bind the pads "
+               "and the knob (an axis) of the devices in Options > Controllers.";
+    if (row == mPORT_ACTION_FIRST + mPORT_ACTION_KNOB ||
+        row == mPORT_ACTION_FIRST + mPORT_ACTIONS_PER_JACK + mPORT_ACTION_KNOB)
+        return std::string("Move the stick for : [") + mINPUT_LABELS[row] +
+               "]\nPush it the way that turns the knob clockwise (a paddle to its high end).";
     return std::string("Press the new button for : [") + mINPUT_LABELS[row] +
            "]\nThis can be A-Z, 0-9, or a Symbol on the Keyboard or any input on a connected "
            "Joystick.";
@@ -174,9 +204,15 @@ bool InputSession::enabled(Button_e button) const {
     return button != mAUTO || pads.autoReady();
 }
 
+bool joystickActionsMissing(Padloom& pads) {
+    for (unsigned i = 0; i < mPORT_ACTION_FIRST; ++i)
+        if (pads.isMissing(i)) return true;
+    return false;
+}
+
 std::vector<MissingRow_s> missingRows(Padloom& pads) {
     std::vector<MissingRow_s> rows;
-    for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
+    for (unsigned i = 0; i < mPORT_ACTION_FIRST; ++i) {
         GUID device{};
         unsigned code = 0;
         Joystick_s* attached = nullptr;
@@ -201,5 +237,5 @@ bool rescanMissing(Padloom& pads) {
     pads.setupJoys();
     pads.refresh(0);
     for (unsigned i = 0; i < InputSession::mACTIONS; ++i) pads.isPressed(i);
-    return !pads.isMissing();
+    return !joystickActionsMissing(pads);
 }

@@ -1,6 +1,7 @@
 // The "Input" and "Joystick Disconnected" dialogs without their windows: the binding texts,
 // the capture sequence driven by a 50 ms timer, Auto, Rescan, the light-gun check boxes, and
-// OK and Cancel, on the front end's input library and console.
+// OK and Cancel, on the front end's input library and console. Beside the 17 joystick and
+// console actions it binds each jack's game pad and knob (host/InputActions.h).
 #pragma once
 
 #include "common/Types.h"
@@ -12,8 +13,9 @@
 
 class Console;
 
-/// The label text of each of the 17 actions ("Console, Reset" ... "Player 2, VCS").
-extern const char* const mINPUT_LABELS[17];
+/// The label text of each action ("Console, Reset" ... "Player 2, VCS", "Jack 1, Up" ...
+/// "Jack 2, Knob").
+extern const char* const mINPUT_LABELS[];
 
 /// A GUID as "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X".
 std::string guidText(const GUID& guid);
@@ -29,8 +31,19 @@ enum class RowLook_e {
 
 class InputSession {
 public:
-    static constexpr unsigned mACTIONS = 17;
-    enum Button_e { mOK, mCANCEL, mRESCAN, mAUTO, mSET_CONSOLE, mSET_PLAYER1, mSET_PLAYER2 };
+    static constexpr unsigned mACTIONS = 17 + 32;
+    static constexpr unsigned mBUTTONS = 9;
+    enum Button_e {
+        mOK,
+        mCANCEL,
+        mRESCAN,
+        mAUTO,
+        mSET_CONSOLE,
+        mSET_PLAYER1,
+        mSET_PLAYER2,
+        mSET_JACK1,
+        mSET_JACK2
+    };
 
     /// Opening: caches the bindings for Cancel and rescans the controllers.
     InputSession(Padloom& library, Console& console, std::recursive_mutex& mutex);
@@ -38,7 +51,8 @@ public:
     /// The 50 ms timer; `escapeDown` tells whether Escape is held. True when the texts
     /// changed.
     bool tick(bool escapeDown);
-    /// "Set Console", "Set Player 1", "Set Player 2": a sequence over actions 0-2, 3-9, 10-16.
+    /// "Set Console", "Set Player 1", "Set Player 2": a sequence over actions 0-2, 3-9, 10-16;
+    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knob (17-32, 33-48).
     void startSequence(Button_e button);
     void autoMap();
     /// "Rescan": the controller list is rebuilt; the caller then shows it.
@@ -84,7 +98,11 @@ struct MissingRow_s {
     std::string device;
 };
 
-/// The actions bound to a controller that is not attached.
+/// Whether a console or joystick action is bound to a controller that is not attached. The
+/// jacks' pad and knob actions never count: they start bound to pads that may never come, and
+/// their devices have the mouse and keys besides.
+bool joystickActionsMissing(Padloom& library);
+/// The console and joystick actions bound to a controller that is not attached.
 std::vector<MissingRow_s> missingRows(Padloom& library);
 /// "Rescan" of the disconnected dialog: true when nothing is missing any more (the dialog
 /// closes).

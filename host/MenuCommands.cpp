@@ -3,6 +3,7 @@
 #include "host/CartLoader.h"
 #include "host/Frontend.h"
 #include "host/HostPlatform.h"
+#include "host/InputSession.h"
 #include "host/Messages.h"
 #include "host/PortChoice.h"
 #include "hostmix/hostmix.h"
@@ -348,7 +349,7 @@ bool MenuCommands::onCommand(int id) {
     case mCMD_INPUT:
         soundBracketBegin();
         frontend.platform.showInputDialog();
-        frontend.missingIgnored = frontend.inputLibrary->isMissing() != 0;
+        frontend.missingIgnored = joystickActionsMissing(*frontend.inputLibrary);
         soundBracketEnd();
         break;
     case mCMD_SHOW_MAPPING:

@@ -69,6 +69,7 @@ const BoardSetup setups[] = {
     {makeBankSet<false>, 0x8000, 0, 0x6000, true, 0, 0x01, 2},
     {makeBankSet<false>, 0xD000, 0, 0xB000, true, 0, 0x00, 1},
     {makeBankSet<false>, 0x20000, 0, 0x1E000, true, 1, 0x05, 2},
+    {makeBankSet<false>, 0x20000, 0, 0x1E000, true, 1, 0x06, 2},
 };
 constexpr std::size_t mSETUPS = sizeof setups / sizeof setups[0];
 

@@ -18,31 +18,43 @@ namespace {
 
 // The controls' names, as the dialog's resource names them (tests reach them by name).
 const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
-    "IDC_INPUT_RESET",   "IDC_INPUT_SELECT",   "IDC_INPUT_PAUSE",    "IDC_INPUT_P1_UP",
-    "IDC_INPUT_P1_DOWN", "IDC_INPUT_P1_LEFT",  "IDC_INPUT_P1_RIGHT", "IDC_INPUT_P1_A",
-    "IDC_INPUT_P1_B",    "IDC_INPUT_P1_VCS",   "IDC_INPUT_P2_UP",    "IDC_INPUT_P2_DOWN",
-    "IDC_INPUT_P2_LEFT", "IDC_INPUT_P2_RIGHT", "IDC_INPUT_P2_A",     "IDC_INPUT_P2_B",
-    "IDC_INPUT_P2_VCS",
+    "IDC_INPUT_RESET",    "IDC_INPUT_SELECT",   "IDC_INPUT_PAUSE",     "IDC_INPUT_P1_UP",
+    "IDC_INPUT_P1_DOWN",  "IDC_INPUT_P1_LEFT",  "IDC_INPUT_P1_RIGHT",  "IDC_INPUT_P1_A",
+    "IDC_INPUT_P1_B",     "IDC_INPUT_P1_VCS",   "IDC_INPUT_P2_UP",     "IDC_INPUT_P2_DOWN",
+    "IDC_INPUT_P2_LEFT",  "IDC_INPUT_P2_RIGHT", "IDC_INPUT_P2_A",      "IDC_INPUT_P2_B",
+    "IDC_INPUT_P2_VCS",   "IDC_INPUT_J1_UP",    "IDC_INPUT_J1_DOWN",   "IDC_INPUT_J1_LEFT",
+    "IDC_INPUT_J1_RIGHT", "IDC_INPUT_J1_A",     "IDC_INPUT_J1_B",      "IDC_INPUT_J1_C",
+    "IDC_INPUT_J1_X",     "IDC_INPUT_J1_Y",     "IDC_INPUT_J1_Z",      "IDC_INPUT_J1_L",
+    "IDC_INPUT_J1_R",     "IDC_INPUT_J1_START", "IDC_INPUT_J1_SELECT", "IDC_INPUT_J1_MODE",
+    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J2_UP",    "IDC_INPUT_J2_DOWN",   "IDC_INPUT_J2_LEFT",
+    "IDC_INPUT_J2_RIGHT", "IDC_INPUT_J2_A",     "IDC_INPUT_J2_B",      "IDC_INPUT_J2_C",
+    "IDC_INPUT_J2_X",     "IDC_INPUT_J2_Y",     "IDC_INPUT_J2_Z",      "IDC_INPUT_J2_L",
+    "IDC_INPUT_J2_R",     "IDC_INPUT_J2_START", "IDC_INPUT_J2_SELECT", "IDC_INPUT_J2_MODE",
+    "IDC_INPUT_J2_KNOB",
 };
 
+/// A group of actions `first` to `last`, each a label and its binding text, in `columns` pairs
+/// of columns filled row by row.
 QGroupBox* actionGroup(const char* title, unsigned first, unsigned last, QLabel** bindings,
-                       QWidget* parent) {
+                       QWidget* parent, int columns = 1, int bindingWidth = 180) {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
     for (unsigned i = first; i <= last; ++i) {
+        const int row = static_cast<int>(i - first) / columns;
+        const int column = 2 * (static_cast<int>(i - first) % columns);
         const std::string label = mINPUT_LABELS[i];
         grid->addWidget(
-            new QLabel(QString::fromStdString(label.substr(label.find(", ") + 2)), group),
-            static_cast<int>(i - first), 0);
+            new QLabel(QString::fromStdString(label.substr(label.find(", ") + 2)), group), row,
+            column);
         bindings[i] = new QLabel(group);
         bindings[i]->setObjectName(mBINDING_NAMES[i]);
         bindings[i]->setAutoFillBackground(true);
-        bindings[i]->setMinimumWidth(180);
+        bindings[i]->setMinimumWidth(bindingWidth);
         bindings[i]->setFrameShape(QFrame::StyledPanel);
-        grid->addWidget(bindings[i], static_cast<int>(i - first), 1);
+        grid->addWidget(bindings[i], row, column + 1);
     }
     // Rows as tall as their text: a group taller than its rows keeps the room below them.
-    grid->setRowStretch(static_cast<int>(last - first + 1), 1);
+    grid->setRowStretch(static_cast<int>(last - first) / columns + 1, 1);
     return group;
 }
 
@@ -52,16 +64,19 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
                          QWidget* parent)
     : QDialog(parent), session(library, console, mutex), pads(library) {
     setWindowTitle("Input");
-    static const char* const texts[7] = {"OK",          "Cancel",       "Rescan",      "Auto",
-                                         "Set Console", "Set Player 1", "Set Player 2"};
-    static const char* const names[7] = {"IDOK",
-                                         "IDCANCEL",
-                                         "IDC_INPUT_RESCAN",
-                                         "IDC_INPUT_AUTO",
-                                         "IDC_INPUT_SET_CONSOLE",
-                                         "IDC_INPUT_SET_P1",
-                                         "IDC_INPUT_SET_P2"};
-    for (int i = 0; i < 7; ++i) {
+    static const char* const texts[InputSession::mBUTTONS] = {
+        "OK",           "Cancel",       "Rescan",     "Auto",      "Set Console",
+        "Set Player 1", "Set Player 2", "Set Jack 1", "Set Jack 2"};
+    static const char* const names[InputSession::mBUTTONS] = {"IDOK",
+                                                              "IDCANCEL",
+                                                              "IDC_INPUT_RESCAN",
+                                                              "IDC_INPUT_AUTO",
+                                                              "IDC_INPUT_SET_CONSOLE",
+                                                              "IDC_INPUT_SET_P1",
+                                                              "IDC_INPUT_SET_P2",
+                                                              "IDC_INPUT_SET_J1",
+                                                              "IDC_INPUT_SET_J2"};
+    for (unsigned i = 0; i < InputSession::mBUTTONS; ++i) {
         buttons[i] = new QPushButton(texts[i], this);
         buttons[i]->setObjectName(names[i]);
         buttons[i]->setAutoDefault(false);
@@ -70,7 +85,7 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
 
     auto* top = new QHBoxLayout;
     for (int i : {InputSession::mAUTO, InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1,
-                  InputSession::mSET_PLAYER2})
+                  InputSession::mSET_PLAYER2, InputSession::mSET_JACK1, InputSession::mSET_JACK2})
         top->addWidget(buttons[i]);
 
     auto* groups = new QGridLayout;
@@ -97,6 +112,11 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(pens, 2, 0);
     groups->addWidget(actionGroup("Player 1", 3, 9, bindings, this), 0, 1, 3, 1);
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
+    // The pads and knobs of the devices in the jacks (Options > Controllers), below.
+    auto* jacks = new QHBoxLayout;
+    jacks->addWidget(actionGroup("Jack 1: Pad and Knob", 17, 32, bindings, this, 2, 130));
+    jacks->addWidget(actionGroup("Jack 2: Pad and Knob", 33, 48, bindings, this, 2, 130));
+    groups->addLayout(jacks, 3, 0, 1, 3);
 
     messageLine = new QLabel(this);
     messageLine->setObjectName("IDC_INPUT_MESSAGE");
@@ -115,7 +135,8 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     layout->addLayout(bottom);
 
     for (auto which :
-         {InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1, InputSession::mSET_PLAYER2})
+         {InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1, InputSession::mSET_PLAYER2,
+          InputSession::mSET_JACK1, InputSession::mSET_JACK2})
         connect(buttons[which], &QPushButton::clicked, this, [this, which] {
             session.startSequence(which);
             refreshTexts();
@@ -178,7 +199,7 @@ void InputDialog::refreshTexts() {
     for (int player = 0; player < 2; ++player)
         mice[player]->setChecked(session.mouseChecked(player));
     messageLine->setText(QString::fromStdString(session.message()));
-    for (int i = 0; i < 7; ++i)
+    for (unsigned i = 0; i < InputSession::mBUTTONS; ++i)
         buttons[i]->setEnabled(session.enabled(static_cast<InputSession::Button_e>(i)));
 }
 

@@ -35,7 +35,7 @@ private:
     InputSession session;
     Padloom& pads;
     QTimer timer;
-    QPushButton* buttons[7] = {};
+    QPushButton* buttons[InputSession::mBUTTONS] = {};
     QLabel* bindings[InputSession::mACTIONS] = {};
     QCheckBox* mice[2] = {};
     QLabel* messageLine = nullptr;

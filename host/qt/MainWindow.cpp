@@ -4,6 +4,7 @@
 #include "host/qt/QtPlatform.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -32,11 +33,33 @@ void ClientArea::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Qt::black);
 }
 
-void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-    if (Frontend* frontend = platform.frontend) {
-        const QPoint p = event->position().toPoint();
-        frontend->onMouseMove(p.x(), p.y());
+void ClientArea::setCaptured(bool on) {
+    if (on == captured) return;
+    captured = on;
+    if (on) {
+        setCursor(Qt::BlankCursor);
+        grabMouse();
+        QCursor::setPos(mapToGlobal(rect().center()));
+    } else {
+        releaseMouse();
+        unsetCursor();
     }
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event) {
+    Frontend* frontend = platform.frontend;
+    if (!frontend) return;
+    const QPoint p = event->position().toPoint();
+    if (captured) {
+        // Each move is measured from the centre, where the pointer is put back.
+        const QPoint centre = rect().center();
+        const QPoint delta = p - centre;
+        if (delta.isNull()) return;
+        frontend->onMouseMotion(delta.x(), delta.y());
+        QCursor::setPos(mapToGlobal(centre));
+        return;
+    }
+    frontend->onMouseMove(p.x(), p.y());
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
@@ -45,6 +68,7 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
         frontend->onLeftButton(true, p.x(), p.y());
     }
+    if (frontend && event->button() == Qt::RightButton) frontend->onRightButton(true);
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
@@ -53,6 +77,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
         frontend->onLeftButton(false, p.x(), p.y());
     }
+    if (frontend && event->button() == Qt::RightButton) frontend->onRightButton(false);
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -11,6 +11,8 @@ class QtPlatform;
 class ClientArea final : public QWidget {
 public:
     ClientArea(QtPlatform& platform, QWidget* parent);
+    /// Holds the pointer at the area's centre, hidden, and reports its motion; or lets go.
+    void setCaptured(bool captured);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -22,6 +24,7 @@ protected:
 
 private:
     QtPlatform& platform;
+    bool captured = false;
 };
 
 class MainWindow final : public QMainWindow {

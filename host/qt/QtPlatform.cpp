@@ -305,7 +305,8 @@ bool QtPlatform::askYesNo(int id) {
 
 void QtPlatform::refreshMenus() {
     if (!window || !frontend || !frontend->commands) return;
-    window->setWindowTitle(QString::fromUtf8(frontend->console->getTitle()));
+    window->setWindowTitle(QString::fromUtf8(frontend->console->getTitle()) +
+                           QString::fromUtf8(frontend->portHost.titleNote()));
     for (const auto& [command, action] : actions) {
         action->setEnabled(frontend->commands->isEnabled(command));
         if (action->isCheckable()) action->setChecked(frontend->commands->isChecked(command));
@@ -385,6 +386,10 @@ bool QtPlatform::browseCartridge(std::string& path) {
     if (chosen.isEmpty()) return false;
     path = chosen.toStdString();
     return true;
+}
+
+void QtPlatform::captureMouse(bool capture) {
+    if (window) window->clientArea()->setCaptured(capture);
 }
 
 void QtPlatform::closeWindow() {

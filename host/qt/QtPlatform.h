@@ -58,6 +58,7 @@ public:
     QtDialogs& qtDialogs() { return commandDialogs; }
     void allowScreenSaver(bool allow) override;
     void largestScreen(int& width, int& height) override;
+    void captureMouse(bool capture) override;
 
     // FrameWindow
     bool resizeClient(int width, int height) override;

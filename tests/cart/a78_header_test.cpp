@@ -53,9 +53,8 @@ TEST(A78Header, ReadsTheHeadersTheHeaderToolWrites) {
          A::None, 0, 0, "BANKSET"},
         {"BankSet 128kRAM", 0x40000, 0x60, 0x02, 0, 1, 0x83, 0, 0, M::SuperGame, true, A::HaltRam,
          0, 0, "BANKSET"},
-        // RAM banked through the bank register is not carried yet: the fixed bank, as before.
         {"128kBANKRAM", 0x20000, 0x00, 0x22, 0, 1, 0x06, 0, 0, M::SuperGame, false, A::BankedRam, 0,
-         0, "SUPER"},
+         0, "SUPERGAME"},
         {"256kBANKRAM (says no RAM)", 0x40000, 0x00, 0x02, 0, 1, 0x00, 0, 0, M::SuperGame, false,
          A::None, 0, 0, "SUPER"},
         {"144 KB EXROM", 0x24000, 0x00, 0x0A, 0, 1, 0x04, 0, 0, M::SuperGame, false, A::Exrom, 0, 0,
@@ -94,7 +93,10 @@ TEST(A78Header, ReadsTheHeadersTheHeaderToolWrites) {
                 EXPECT_EQ(why, A78Refusal_e::Souper);
             } else {
                 EXPECT_EQ(refusal, A78Refusal_e::None);
-                EXPECT_STREQ(line, c.line);
+                // Bank-switched RAM from the type word alone keeps the board such an image
+                // always had.
+                const bool older = c.area == A::BankedRam && version == 3;
+                EXPECT_STREQ(line, older ? "SUPER" : c.line);
             }
         }
     }

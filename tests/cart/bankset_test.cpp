@@ -1,16 +1,18 @@
 // The homebrew boards: BankSet images whose two sets differ, seen by the processor and on the
-// screen; the POKEY locations; halt-banked RAM; linear 52 KB; their states.
+// screen; the POKEY locations; halt-banked and bank-switched RAM; linear 52 KB; their states.
 #include "core/Console.h"
 #include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace {
 
-std::vector<u8> programImage() {
-    std::ifstream in(QUILL_CART_PROGRAMS "/bankset.bin", std::ios::binary);
+std::vector<u8> programImage(const char* name = "bankset") {
+    std::ifstream in(std::string(QUILL_CART_PROGRAMS "/") + name + ".bin", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -101,6 +103,47 @@ TEST(BankSet, SuperGameSetsShareTheBankAndSplitTheHaltBankedRam) {
     EXPECT_EQ(bus.read(false, 0xC010), romMark(0x1C010));
 }
 
+TEST(BankSet, TheProgramWritesMariasHalfOfTheHaltBankedRamThroughC000) {
+    const std::vector<u8> rom = programImage("haltram");
+    ASSERT_EQ(rom.size(), 0x10000u);
+    Console console;
+    auto file = fileHolding(v4Image(rom, 0, 0x83, 0));
+    ASSERT_TRUE(loadA78(console, file->get()));
+    for (int i = 0; i < 6; ++i) console.runFrame(); // 4 KB written a byte at a time first
+    ASSERT_EQ(peek(console, 0x2020), 0xC3);
+    EXPECT_EQ(peek(console, 0x2000), 0x5A);               // its own half at $4000
+    EXPECT_EQ(peek(console, 0x2001), 0xA5);               // its ROM at $C000, written or not
+    EXPECT_EQ(console.getBus().read(true, 0x4000), 0xFF); // Maria's half
+    const u8* frame = console.getFrameBuffer();
+    u32 lit = 0;
+    for (u32 i = 0; i < mFRAME_BUFFER_SIZE; ++i) lit += frame[i] == 0x46;
+    EXPECT_GT(lit, 16u * 16u * 16u);
+}
+
+TEST(BankSet, BankSwitchedRamFollowsBitFiveOfTheBankWrite) {
+    const std::vector<u8> rom = programImage("bankram");
+    ASSERT_EQ(rom.size(), 0x20000u);
+    Console console;
+    auto file = fileHolding(v4Image(rom, 1, 0x06, 0));
+    ASSERT_TRUE(loadA78(console, file->get()));
+    console.runFrame();
+    ASSERT_EQ(peek(console, 0x2020), 0xC3);
+    const u8 expected[] = {0x11, 0x22, 0x33, 0x44, 3, 5, 0x11};
+    for (u16 i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(peek(console, 0x2000 + i), expected[i]) << i;
+    // Maria reads the half the processor sees.
+    Bus& bus = console.getBus();
+    bus.write(0x8000, 0x20);
+    EXPECT_EQ(bus.read(true, 0x4000), 0x22);
+    EXPECT_EQ(bus.dmaBlock(0x4000)[0], 0x22);
+    // A linear image cannot switch it, and a set past 32 banks would need bit 5 for its ROM.
+    for (const auto& [mapper, size] : {std::pair<u8, u32>{0, 0x8000}, {1, 0x100000}}) {
+        Console refused;
+        auto bad = fileHolding(v4Image(markedRom(size), mapper, 0x06, 0));
+        EXPECT_FALSE(loadA78(refused, bad->get())) << size;
+    }
+}
+
 TEST(BankSet, Linear52KReachesDownTo3000) {
     const std::vector<u8> rom = markedRom(0xD000);
     Console console;
@@ -126,6 +169,7 @@ TEST(BankSet, SplitRunsEqualStraightRuns) {
          v4Image(std::vector<u8>(program.begin(), program.begin() + 0x8000), 0, 0x01, 2)},
         {"SuperGame BankSet with halt-banked RAM", v4Image(bankSetRom, 1, 0x83, 0)},
         {"linear 52 KB", v4Image(markedRom(0xD000), 0, 0, 2)},
+        {"SuperGame with bank-switched RAM", v4Image(programImage("bankram"), 1, 0x06, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,14 +95,20 @@ public:
     }
     void refreshMenus() override {
         ++menuRefreshes;
-        if (frontend && frontend->console) titleShown = frontend->console->getTitle();
+        if (frontend && frontend->console)
+            titleShown =
+                std::string(frontend->console->getTitle()) + frontend->portHost.titleNote();
     }
     bool browseCartridge(std::string&) override { return false; }
     void closeWindow() override { closed = true; }
     void postFrameStep() override { frontend->onFrameStep(); }
-    int showJoystickMissing() override { return 0; }
+    int showJoystickMissing() override {
+        log.push_back("joystick missing");
+        return 0;
+    }
     void showInputDialog() override {}
     void allowScreenSaver(bool) override {}
+    void captureMouse(bool capture) override { log.push_back(capture ? "capture" : "release"); }
     void largestScreen(int& width, int& height) override {
         width = screenWidth;
         height = screenHeight;

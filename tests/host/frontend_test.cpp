@@ -6,6 +6,7 @@
 #include "host/Messages.h"
 #include "hostmix/hostmix.h"
 #include "tests/hostmix/fixture.h"
+#include "tests/padloom/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -450,3 +451,88 @@ TEST_F(FrontendTest, TheSaveKeyFileIsReadAtStartAndWrittenAfterFrames) {
     else
         unsetenv("XDG_DATA_HOME");
 }
+
+namespace {
+
+class FrontendPadTest : public FrontendTest {
+protected:
+    FrontendPadTest() { SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER); }
+    ~FrontendPadTest() override { SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER); }
+    const PortInput_s& jack(u32 port) {
+        return frontend.console->getControllerPorts().getInput(port);
+    }
+};
+
+TEST_F(FrontendPadTest, AGamePadPlaysAJacksPadAndItsStickTurnsThePaddleAndTheWheel) {
+    pltest::XboxPad pad; // the first pad: jack 1's pad and knob from the start
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    Console& console = *frontend.console;
+    console.setPortDevice(0, PortDevice_e::Snes);
+    pad->button(pltest::XboxPad::mB, true);
+    pad->button(pltest::XboxPad::mSTART, true);
+    pad->button(pltest::XboxPad::mLB, true);
+    pad->hat(0, SDL_HAT_LEFT);
+    pass();
+    EXPECT_EQ(jack(0).padButtons, mPAD_B | mPAD_START | mPAD_LEFT | mPAD_L | mPAD_Z);
+    EXPECT_EQ(jack(1).padButtons, 0u); // the second jack follows the second pad
+    pad->button(pltest::XboxPad::mB, false);
+    pad->hat(0, SDL_HAT_CENTERED);
+    pass();
+    EXPECT_EQ(jack(0).padButtons, mPAD_START | mPAD_L | mPAD_Z);
+
+    // The left stick's X axis: the paddle's knob once it moves, and the wheel's speed.
+    console.setPortDevice(0, PortDevice_e::Paddles);
+    pass();
+    pad->axis(pltest::XboxPad::mLX, 32767);
+    pass();
+    EXPECT_EQ(jack(0).paddle[0], mPADDLE_MAX);
+    pad->axis(pltest::XboxPad::mLX, -32768);
+    pass();
+    EXPECT_EQ(jack(0).paddle[0], 0);
+    console.setPortDevice(0, PortDevice_e::Driving);
+    s32 steps = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        pass();
+        steps += jack(0).wheel;
+    }
+    EXPECT_EQ(steps, -2);
+    frontend.shutdown();
+    // Every jack binding was written with the others.
+    const std::string ini = temp.read("Quillmark.ini");
+    EXPECT_NE(ini.find("j1knob=joy"), std::string::npos);
+    EXPECT_NE(ini.find("j2mode=joy"), std::string::npos);
+}
+
+TEST_F(FrontendTest, AClickCapturesTheMouseForATrakBallAndF12ReleasesIt) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    Console& console = *frontend.console;
+    const std::string title = console.getTitle();
+    // The jacks' pad actions start bound to pads that are not there: that is no missing
+    // joystick.
+    pass();
+    EXPECT_EQ(platform.indexOf("joystick missing"), -1);
+    // With joysticks in both jacks a click is the game's.
+    frontend.onLeftButton(true, 10, 10);
+    frontend.onLeftButton(false, 10, 10);
+    EXPECT_EQ(platform.indexOf("capture"), -1);
+    console.setPortDevice(1, PortDevice_e::Trakball);
+    frontend.onLeftButton(true, 10, 10);
+    EXPECT_NE(platform.indexOf("capture"), -1);
+    EXPECT_NE(platform.titleShown, title); // it tells how to let go
+    frontend.onLeftButton(false, 10, 10);
+    frontend.onMouseMotion(6, -2);
+    pass();
+    const PortInput_s& in = console.getControllerPorts().getInput(1);
+    EXPECT_EQ(in.mouseX, 6);
+    EXPECT_EQ(in.mouseY, -2);
+    frontend.onKey(0x7B, 0x58, true); // F12
+    EXPECT_NE(platform.indexOf("release"), -1);
+    frontend.onMouseMotion(6, -2);
+    pass();
+    EXPECT_EQ(console.getControllerPorts().getInput(1).mouseX, 0);
+    frontend.shutdown();
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-// The host's mouse and number pad as a jack's paddles and keypad.
+// The host's mouse, number pad and game pads as the jacks' devices.
 #include "host/HostPortInput.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,103 @@ TEST(HostPortInput, TheMousesColumnTurnsThePaddleAndItsButtonPressesIt) {
 
     HostPortInput host;
     host.onMouse(639, 640);
-    host.onButton(true);
-    const PortInput_s paddles = host.inputFor(PortDevice_e::Paddles);
+    host.onButton(true, nullptr);
+    const PortInput_s paddles = host.inputFor(0, PortDevice_e::Paddles);
     EXPECT_EQ(paddles.paddle[0], mPADDLE_MAX);
     EXPECT_EQ(paddles.paddleButtons, 1);
-    const PortInput_s joystick = host.inputFor(PortDevice_e::Joystick);
+    const PortInput_s joystick = host.inputFor(0, PortDevice_e::Joystick);
     EXPECT_EQ(joystick.paddle[0], mPADDLE_MAX / 2); // only a paddle jack follows the mouse
+}
+
+TEST(HostPortInput, AStickTakesThePaddleOverWhenItMovesAndTheMouseTakesItBack) {
+    EXPECT_EQ(paddleFromAxis(-1000), 0);
+    EXPECT_EQ(paddleFromAxis(1000), mPADDLE_MAX);
+    EXPECT_EQ(paddleFromAxis(5000), mPADDLE_MAX);
+    EXPECT_EQ(paddleFromAxis(0), mPADDLE_MAX / 2);
+
+    HostPortInput host;
+    host.onMouse(100, 641);
+    const u16 mouseKnob = paddleFromMouse(100, 641);
+    // A stick resting off centre at start does not take the paddle; one that moves does.
+    host.setPad(0, 0, 600);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).paddle[0], mouseKnob);
+    host.setPad(0, 0, 610); // inside the dead zone
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).paddle[0], mouseKnob);
+    host.setPad(0, 0, -1000);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).paddle[0], 0);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::Paddles).paddle[0], mouseKnob); // the other jack
+    host.setPad(0, mPAD_A, -1000);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).paddleButtons, 1);
+    host.onMouse(640, 641);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).paddle[0], mPADDLE_MAX);
+}
+
+TEST(HostPortInput, TheCapturedMouseMovesTrakBallsMiceAndTheWheel) {
+    HostPortInput host;
+    const PortDevice_e joysticks[2] = {PortDevice_e::Joystick, PortDevice_e::Paddles};
+    const PortDevice_e mouse[2] = {PortDevice_e::Joystick, PortDevice_e::StMouse};
+    // Motion counts only while captured, and a click captures only for such a device.
+    host.onMotion(50, 50);
+    EXPECT_FALSE(host.onButton(true, joysticks));
+    EXPECT_FALSE(host.captured());
+    EXPECT_TRUE(host.onButton(true, mouse));
+    EXPECT_TRUE(host.captured());
+    EXPECT_STRNE(host.titleNote(), "");
+    host.onButton(false, mouse);
+    host.onMotion(7, -3);
+    host.onMotion(5, 0);
+    host.onRightButton(true);
+    for (PortDevice_e device :
+         {PortDevice_e::Trakball, PortDevice_e::StMouse, PortDevice_e::AmigaMouse}) {
+        const PortInput_s in = host.inputFor(1, device);
+        EXPECT_EQ(in.mouseX, 12);
+        EXPECT_EQ(in.mouseY, -3);
+        EXPECT_EQ(in.mouseButtons, 2);
+    }
+    // Twelve pixels sideways: one step of the wheel, and four pixels towards the next.
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Driving).wheel, 1);
+    host.endFrame();
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::StMouse).mouseX, 0); // spent
+    host.onMotion(4, 0);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Driving).wheel, 1);
+    host.endFrame();
+    host.onMotion(-9, 0);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Driving).wheel, -1);
+    host.endFrame();
+    // F12 releases it, and so does losing the focus; other keys do not.
+    EXPECT_FALSE(host.onKey('A', true));
+    EXPECT_TRUE(host.onKey(mRELEASE_MOUSE_KEY, true));
+    EXPECT_FALSE(host.captured());
+    EXPECT_STREQ(host.titleNote(), "");
+    host.onMotion(40, 40);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::StMouse).mouseX, 0);
+    host.onButton(true, mouse);
+    EXPECT_TRUE(host.onFocusLost());
+    EXPECT_FALSE(host.onFocusLost());
+}
+
+TEST(HostPortInput, TheKnobTurnsTheWheelAndThePadActionsPressThePadButtons) {
+    HostPortInput host;
+    // Full deflection: half a step a frame, the halves carried over.
+    host.setPad(0, 0, 1000);
+    s32 steps = 0;
+    for (int frame = 0; frame < 6; ++frame) steps += host.inputFor(0, PortDevice_e::Driving).wheel;
+    EXPECT_EQ(steps, 3);
+    host.setPad(0, 0, -1000);
+    steps = 0;
+    for (int frame = 0; frame < 4; ++frame) steps += host.inputFor(0, PortDevice_e::Driving).wheel;
+    EXPECT_EQ(steps, -2);
+    host.setPad(0, 0, 10); // resting near the centre turns nothing
+    steps = 0;
+    for (int frame = 0; frame < 200; ++frame)
+        steps += host.inputFor(0, PortDevice_e::Driving).wheel;
+    EXPECT_EQ(steps, 0);
+
+    host.setPad(1, mPAD_B | mPAD_START | mPAD_MODE, mNO_AXIS);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::Snes).padButtons, mPAD_B | mPAD_START | mPAD_MODE);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::Mega7800).padButtons, mPAD_B | mPAD_START | mPAD_MODE);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Snes).padButtons, 0u);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::Joystick).padButtons, 0u);
 }
 
 TEST(HostPortInput, TheNumberPadIsTheKeypad) {
@@ -38,13 +129,13 @@ TEST(HostPortInput, TheNumberPadIsTheKeypad) {
     EXPECT_EQ(keypadKeyOf('5'), mKEYPAD_NONE);
 
     HostPortInput host;
-    EXPECT_EQ(host.inputFor(PortDevice_e::Keypad).keypadKey, mKEYPAD_NONE);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, mKEYPAD_NONE);
     host.onKey(0x69, true);
     host.onKey(0x65, true);
-    EXPECT_EQ(host.inputFor(PortDevice_e::Keypad).keypadKey, 4); // 5 comes before 9
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, 4); // 5 comes before 9
     host.onKey(0x65, false);
-    EXPECT_EQ(host.inputFor(PortDevice_e::Keypad).keypadKey, 8);
-    EXPECT_EQ(host.inputFor(PortDevice_e::Paddles).keypadKey, mKEYPAD_NONE);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, 8);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).keypadKey, mKEYPAD_NONE);
     host.onKey(0x69, false);
-    EXPECT_EQ(host.inputFor(PortDevice_e::Keypad).keypadKey, mKEYPAD_NONE);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, mKEYPAD_NONE);
 }

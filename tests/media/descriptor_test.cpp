@@ -425,6 +425,16 @@ TEST_F(DescriptorTest, BankSetAndSuperGameLinesNameTheirLayoutAndChips) {
     files.write("big.bin", markedRom(0xD000));
     ASSERT_TRUE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nPOKEY ($450)\n"));
     EXPECT_EQ(peek(0x3000), romMark(0));
+    // Bank-switched RAM: bit 5 of the bank write picks its half.
+    files.write("banked.bin", markedRom(0x20000));
+    ASSERT_TRUE(load("DarUzuvad\nSUPERGAME\nBanked\nbanked.bin\nSUPERGAME\nBANK RAM\n"));
+    poke(0x4000, 0x11);
+    poke(0x8000, 0x21);
+    EXPECT_EQ(peek(0x8000), romMark(0x4000));
+    poke(0x4000, 0x22);
+    poke(0x8000, 0x01);
+    EXPECT_EQ(peek(0x4000), 0x11);
+    EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nBANK RAM\n")); // linear
     // Halt-banked RAM needs two sets; a keyword of another board is refused.
     EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nHALT RAM\n"));
     EXPECT_FALSE(load("DarUzuvad\nSUPERGAME\nBig\nbig.bin\nEXRAM\n"));

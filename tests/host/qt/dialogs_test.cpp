@@ -93,10 +93,15 @@ protected:
             pads.setName(i, mINPUT_ACTIONS[i].name);
             pads.setKey(i, mINPUT_DEFAULT_KEYS[i]);
         }
+        for (unsigned i = 0; i < 2 * mPORT_ACTIONS_PER_JACK; ++i) {
+            pads.setName(mPORT_ACTION_FIRST + i, mPORT_ACTIONS[i].name);
+            pads.setJoy(mPORT_ACTION_FIRST + i, GUID{},
+                        mPORT_ACTIONS[i].defaultInput | (i / mPORT_ACTIONS_PER_JACK) << 12);
+        }
     }
     void key(unsigned char scan, bool down) { pads.keyEvent(0, scan, down ? 1 : 0); }
 
-    Padloom pads{17};
+    Padloom pads{mALL_ACTIONS};
     Console console;
     std::recursive_mutex mutex;
 };
@@ -150,6 +155,33 @@ TEST_F(InputDialogTest, ASequenceWaitsForReleaseBindsInTurnAndCancelUndoesIt) {
     unsigned char scan = 0;
     ASSERT_TRUE(pads.getKey(3, &scan));
     EXPECT_EQ(scan, mINPUT_DEFAULT_KEYS[3]); // the bindings the dialog opened with
+}
+
+TEST_F(InputDialogTest, AJacksPadIsNamedWhileUnpluggedAndSetJackBindsItsButtonsAndKnob) {
+    InputDialog dialog(pads, console, mutex, nullptr);
+    constexpr unsigned mJ2 = mPORT_ACTION_FIRST + mPORT_ACTIONS_PER_JACK;
+    EXPECT_EQ(dialog.binding(mPORT_ACTION_FIRST + 4)->text(), "P1 : BUTTON 0"); // jack 1, A
+    EXPECT_EQ(dialog.binding(mJ2)->text(), "P2 : POV0,UP");
+    EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KNOB)->text(), "P2 : X AXIS,+");
+    dialog.button(InputSession::mSET_JACK2)->click();
+    EXPECT_NE(dialog.state().message().find("[Jack 2, Up]"), std::string::npos);
+    dialog.tick(); // armed
+    key(mKEY_A, true);
+    dialog.tick();
+    key(mKEY_A, false);
+    dialog.tick();
+    EXPECT_EQ(dialog.binding(mJ2)->text(), "A");
+    EXPECT_EQ(dialog.state().currentAction(), mJ2 + 1);
+    // The sequence ends on the knob, which asks for a stick.
+    for (unsigned i = 1; i < mPORT_ACTION_KNOB; ++i) {
+        key(mKEY_B, true);
+        dialog.tick();
+        key(mKEY_B, false);
+        dialog.tick();
+    }
+    EXPECT_EQ(dialog.state().currentAction(), mJ2 + mPORT_ACTION_KNOB);
+    EXPECT_NE(dialog.state().message().find("Move the stick"), std::string::npos);
+    dialog.button(InputSession::mOK)->click();
 }
 
 TEST_F(InputDialogTest, LightGunBoxesToggleTheConsoleFlags) {
@@ -228,12 +260,13 @@ TEST_F(InputDialogTest, TheButtonAssignmentsList) {
     ASSERT_TRUE(pads.tableMapping(&table));
     PadListDialog dialog(table, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Button Assignments");
-    ASSERT_EQ(dialog.list()->rowCount(), 17);
+    ASSERT_EQ(dialog.list()->rowCount(), static_cast<int>(mALL_ACTIONS)); // with the jacks'
     ASSERT_EQ(dialog.list()->columnCount(), 6);
     EXPECT_EQ(dialog.list()->horizontalHeaderItem(4)->text(), "GUID");
     EXPECT_EQ(dialog.list()->columnWidth(4), 0);
     EXPECT_EQ(dialog.list()->item(2, 1)->text(), "pause");
     EXPECT_EQ(dialog.list()->item(2, 5)->text(), "Q");
+    EXPECT_EQ(dialog.list()->item(32, 1)->text(), "j1knob");
 }
 
 // The colour dialog inside the program: a front end on a recording window system, with the
