@@ -8,6 +8,7 @@
 // QUILL_DIGEST_PRINT=1 prints the table of the current values instead of checking them.
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
+#include "host/Rewinder.h"
 #include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
@@ -220,7 +221,8 @@ struct Result_s {
     u64 sound;
 };
 
-Result_s runDigest(const Run_s& run) {
+/// A console with the run's settings and program.
+std::unique_ptr<Console> startRun(const Run_s& run) {
     std::unique_ptr<Console> console;
     if (run.program == Program::Mix) {
         console = workloads::mixConsole();
@@ -234,6 +236,20 @@ Result_s runDigest(const Run_s& run) {
     if (run.program != Program::Mix && run.program != Program::Display) {
         EXPECT_TRUE(loadProgram(*console, run)) << run.name;
     }
+    return console;
+}
+
+/// Removes a board demo's scratch folder after the run.
+void endRun(Console& console, const Run_s& run) {
+    if (run.program == Program::BoardDemo) {
+        console.closeCart(); // writes the EEPROM image back into the scratch folder
+        std::error_code error;
+        std::filesystem::remove_all(boardDemoFolder(run.name), error);
+    }
+}
+
+Result_s runDigest(const Run_s& run) {
+    std::unique_ptr<Console> console = startRun(run);
     const bool pal = console->getRegion() != 0;
     const unsigned samples = pal ? 960 : 800;
     std::vector<s16> block(2 * samples);
@@ -254,11 +270,7 @@ Result_s runDigest(const Run_s& run) {
         Console::renderAudio(block.data(), 48000, samples, 0);
         sound.add(block.data(), block.size() * sizeof(s16));
     }
-    if (run.program == Program::BoardDemo) {
-        console->closeCart(); // writes the EEPROM image back into the scratch folder
-        std::error_code error;
-        std::filesystem::remove_all(boardDemoFolder(run.name), error);
-    }
+    endRun(*console, run);
     return {picture.value(), sound.value()};
 }
 
@@ -325,6 +337,85 @@ TEST_P(Digests, MatchTheRecordedRun) {
     }
     EXPECT_EQ(result.picture, run.picture) << "picture, RAM or timing of " << run.name;
     EXPECT_EQ(result.sound, run.sound) << "sound of " << run.name;
+}
+
+/// What a frame leaves: the picture, RAM, registers and counters, and its sound.
+struct Frame_s {
+    std::vector<u8> picture;
+    std::vector<u8> ram;
+    SallyRegisters_s registers;
+    u32 clocks, ticks, lineClock, lines;
+    std::vector<s16> sound;
+};
+
+Frame_s runScriptedFrame(Console& console, u32 f, u32 settings) {
+    scriptInput(console, f, settings);
+    console.runFrame();
+    Frame_s frame;
+    frame.picture.assign(console.getFrameBuffer(), console.getFrameBuffer() + mFRAME_BUFFER_SIZE);
+    frame.ram.assign(console.getBus().getRam(), console.getBus().getRam() + 4096);
+    frame.registers = console.getSally().getRegisters();
+    frame.clocks = console.getTotalClocks();
+    frame.ticks = console.getTotalTicks();
+    frame.lineClock = console.getLineClock();
+    frame.lines = console.getLineCount();
+    frame.sound.assign(console.getRegion() != 0 ? 2 * 960 : 2 * 800, 0);
+    Console::renderAudio(frame.sound.data(), 48000, static_cast<unsigned>(frame.sound.size() / 2),
+                         0);
+    return frame;
+}
+
+/// Compares the machine after two runs of a frame; `sound` also compares their sound.
+void expectSameFrame(const Frame_s& a, const Frame_s& b, u32 f, bool sound) {
+    EXPECT_EQ(a.picture, b.picture) << "picture of frame " << f;
+    EXPECT_EQ(a.ram, b.ram) << "RAM after frame " << f;
+    EXPECT_EQ(std::memcmp(&a.registers, &b.registers, sizeof a.registers), 0)
+        << "registers after frame " << f;
+    EXPECT_EQ(a.clocks, b.clocks) << "clocks after frame " << f;
+    EXPECT_EQ(a.ticks, b.ticks) << "ticks after frame " << f;
+    EXPECT_EQ(a.lineClock, b.lineClock) << "line clock after frame " << f;
+    EXPECT_EQ(a.lines, b.lines) << "lines after frame " << f;
+    if (sound) {
+        EXPECT_EQ(a.sound, b.sound) << "sound of frame " << f;
+    }
+}
+
+// Rewinding and running the same input again gives the same frames, on every board, setting
+// and program: the history restores the whole machine and the picture. The sound chips'
+// synthesis starts afresh from their registers at a restored frame, as after a loaded state,
+// so the sound that follows depends on that frame alone: a second rewind to it gives the same
+// samples again. (The processor test programs run on a stand-in board whose memory is not
+// part of a state, so they are left out.)
+TEST_P(Digests, RewindAndReplayRepeatTheRun) {
+    const Run_s& run = GetParam();
+    if (run.program == Program::Sally) GTEST_SKIP() << "the stand-in board keeps no state";
+    constexpr u32 mFIRST = 240; // the frame the rewind goes back to
+    constexpr u32 mBACK = 90;
+    std::unique_ptr<Console> console = startRun(run);
+    Rewinder rewinder;
+    std::vector<Frame_s> live;
+    for (u32 f = 1; f <= mFIRST + mBACK; ++f) {
+        Frame_s frame = runScriptedFrame(*console, f, run.settings);
+        ASSERT_TRUE(rewinder.push(*console)) << run.name;
+        if (f >= mFIRST) live.push_back(std::move(frame));
+    }
+    std::vector<Frame_s> replays[2];
+    for (std::vector<Frame_s>& replay : replays) {
+        for (u32 n = 0; n < mBACK; ++n) ASSERT_TRUE(rewinder.stepBack(*console)) << n;
+        EXPECT_EQ(rewinder.depth(), mFIRST - 1);
+        EXPECT_EQ(
+            std::memcmp(console->getFrameBuffer(), live[0].picture.data(), mFRAME_BUFFER_SIZE), 0)
+            << "the picture shown after rewinding";
+        for (u32 f = mFIRST + 1; f <= mFIRST + mBACK; ++f) {
+            replay.push_back(runScriptedFrame(*console, f, run.settings));
+            ASSERT_TRUE(rewinder.push(*console));
+            expectSameFrame(live[f - mFIRST], replay.back(), f, false);
+            if (HasFailure()) return endRun(*console, run);
+        }
+    }
+    for (u32 f = mFIRST + 1; f <= mFIRST + mBACK && !HasFailure(); ++f)
+        expectSameFrame(replays[0][f - mFIRST - 1], replays[1][f - mFIRST - 1], f, true);
+    endRun(*console, run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Digests, testing::ValuesIn(mRUNS),
