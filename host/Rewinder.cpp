@@ -1,8 +1,6 @@
 #include "host/Rewinder.h"
 
-#include "common/FrameGeometry.h"
-#include "core/Console.h"
-#include "media/StateBuffer.h"
+#include "host/Snapshot.h"
 
 #include <zstd.h>
 
@@ -47,16 +45,8 @@ std::size_t Rewinder::cost(const Delta_s& delta) {
     return delta.packed.capacity() + sizeof(Delta_s);
 }
 
-bool Rewinder::snapshot(Console& console, std::vector<u8>& out) {
-    if (!saveStateToBuffer(console, state)) return false;
-    out.resize(mFRAME_BUFFER_SIZE + state.size());
-    std::memcpy(out.data(), console.getFrameBuffer(), mFRAME_BUFFER_SIZE);
-    std::memcpy(out.data() + mFRAME_BUFFER_SIZE, state.data(), state.size());
-    return true;
-}
-
 bool Rewinder::push(Console& console) {
-    if (compressor == nullptr || decompressor == nullptr || !snapshot(console, scratch))
+    if (compressor == nullptr || decompressor == nullptr || !saveSnapshot(console, scratch))
         return false;
     if (hasKey) {
         // The key becomes the older snapshot: keep it as its XOR with the new one.
@@ -95,11 +85,7 @@ bool Rewinder::stepBack(Console& console) {
     if (ZSTD_isError(n) || n != span) return false;
     xorInto(scratch.data(), key.data(), key.size());
     scratch.resize(delta.size);
-    if (scratch.size() <= mFRAME_BUFFER_SIZE ||
-        !loadStateFromBuffer(console, scratch.data() + mFRAME_BUFFER_SIZE,
-                             scratch.size() - mFRAME_BUFFER_SIZE))
-        return false;
-    console.restoreFrameBuffer(scratch.data());
+    if (!loadSnapshot(console, scratch.data(), scratch.size())) return false;
     deltaBytes -= cost(delta);
     deltas.pop_back();
     key.swap(scratch);

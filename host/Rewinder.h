@@ -52,7 +52,6 @@ private:
         std::vector<u8> packed; ///< zstd frame of (older XOR key), over the longer of the two
         u32 size;               ///< length of the older snapshot
     };
-    bool snapshot(Console& console, std::vector<u8>& out);
     void trim();
     static std::size_t cost(const Delta_s& delta);
 
@@ -62,7 +61,6 @@ private:
     bool hasKey = false;
     std::deque<Delta_s> deltas; ///< oldest first
     std::vector<u8> scratch;    ///< the next snapshot, then the XOR being packed or unpacked
-    std::vector<u8> state;      ///< the console's state bytes
     void* compressor = nullptr;
     void* decompressor = nullptr;
 };

@@ -77,6 +77,13 @@ const char* runnerUsage() {
            "                             x y z l r start select mode, or -\n"
            "                         the joystick's buttons are --press p1a and the like;\n"
            "                         they also fire a driving controller or trak-ball\n"
+           "  --record-movie FILE    record the run's input (from power-on, or from the\n"
+           "                         --state-in state) into an input movie\n"
+           "  --movie FILE           play an input movie back: its region, settings and\n"
+           "                         devices replace the options, and the run lasts as\n"
+           "                         long as the movie (or --frames, if fewer)\n"
+           "  --digest               print a digest of every frame's picture, RAM and\n"
+           "                         counters (equal digests: the same run)\n"
            "  --bench                time the run and print the speed\n"
            "  --help                 show this text\n";
 }
@@ -101,6 +108,7 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
                 error = "--frames takes a whole number";
                 return false;
             }
+            options.framesGiven = true;
         } else if (arg == "--pal") {
             options.pal = true;
         } else if (arg == "--bios") {
@@ -177,6 +185,14 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
         } else if (arg == "--input") {
             if (!value(v)) return false;
             options.inputScript = std::string(v);
+        } else if (arg == "--movie") {
+            if (!value(v)) return false;
+            options.movie = std::string(v);
+        } else if (arg == "--record-movie") {
+            if (!value(v)) return false;
+            options.recordMovie = std::string(v);
+        } else if (arg == "--digest") {
+            options.digest = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg);
             return false;
@@ -185,6 +201,14 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
             return false;
         } else {
             options.cartridge = std::string(arg);
+        }
+    }
+    if (!options.movie.empty()) {
+        if (!options.recordMovie.empty() || !options.held.empty() || !options.inputScript.empty() ||
+            !options.stateIn.empty()) {
+            error = "--movie brings its own input and start: it takes no --record-movie, "
+                    "--press, --input or --state-in";
+            return false;
         }
     }
     return true;

@@ -37,8 +37,12 @@ struct RunnerOptions_s {
     std::string stateOut; ///< save the state here after the last frame
     /// The device in each jack; none given keeps the console's joysticks.
     std::optional<PortDevice_e> ports[2];
-    std::string saveKey;     ///< the SaveKey's memory file (default: the user's shared one)
-    std::string inputScript; ///< controller input, "FRAME CONTROL VALUE..." lines
+    std::string saveKey;      ///< the SaveKey's memory file (default: the user's shared one)
+    std::string inputScript;  ///< controller input, "FRAME CONTROL VALUE..." lines
+    std::string movie;        ///< play this input movie back
+    std::string recordMovie;  ///< record the run's input into this movie
+    bool framesGiven = false; ///< --frames was given (a movie otherwise runs to its end)
+    bool digest = false;      ///< print a digest of every frame's picture at the end
     bool help = false;
 };
 
