@@ -8,7 +8,9 @@
 // QUILL_DIGEST_PRINT=1 prints the table of the current values instead of checking them.
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
+#include "host/FrameInput.h"
 #include "host/Rewinder.h"
+#include "host/RunAhead.h"
 #include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
@@ -202,18 +204,28 @@ u32 controlWord(u32 base, u32 settings) {
 
 /// The scripted input of frame f (from 1): joysticks, buttons, the light guns' triggers and
 /// aim, difficulty switches, Pause and Reset now and then, Select only for a halting run.
-void scriptInput(Console& console, u32 f, u32 settings) {
+FrameInput_s scriptFrameInput(u32 f, u32 settings) {
     const auto bit = [f](u32 period, u32 n) { return ((f / period) & 1) << n; };
-    const u32 p1 = ((f / 7) & 0x0F) | bit(13, 4) | bit(17, 5) | bit(19, 7) | bit(23, 11);
-    const u32 p2 = ((f / 11) & 0x0F) | bit(29, 4) | bit(31, 5) | bit(37, 7) | bit(41, 11);
-    u32 switches = bit(200, 0) | bit(300, 1);
-    if (f % 500 >= 480) switches |= 0x10;
-    if (f >= 700 && f < 704) switches |= 0x80;
-    if ((settings & mHALT) && f >= 600) switches |= 0x40;
-    console.setInputs(switches, p1, p2);
+    FrameInput_s input;
+    input.player1 = ((f / 7) & 0x0F) | bit(13, 4) | bit(17, 5) | bit(19, 7) | bit(23, 11);
+    input.player2 = ((f / 11) & 0x0F) | bit(29, 4) | bit(31, 5) | bit(37, 7) | bit(41, 11);
+    input.switches = bit(200, 0) | bit(300, 1);
+    if (f % 500 >= 480) input.switches |= 0x10;
+    if (f >= 700 && f < 704) input.switches |= 0x80;
+    if ((settings & mHALT) && f >= 600) input.switches |= 0x40;
     const u32 x = (f * 37) % 454;
     const u32 y = 16 + (f * 53) % 250;
-    console.setPenTargets(x, y, (x + 100) % 454, y + 20);
+    input.pens[0] = static_cast<u16>(x);
+    input.pens[1] = static_cast<u16>(y);
+    input.pens[2] = static_cast<u16>((x + 100) % 454);
+    input.pens[3] = static_cast<u16>(y + 20);
+    return input;
+}
+
+void scriptInput(Console& console, u32 f, u32 settings) {
+    const FrameInput_s input = scriptFrameInput(f, settings);
+    console.setInputs(input.switches, input.player1, input.player2);
+    console.setPenTargets(input.pens[0], input.pens[1], input.pens[2], input.pens[3]);
 }
 
 struct Result_s {
@@ -348,8 +360,13 @@ struct Frame_s {
     std::vector<s16> sound;
 };
 
-Frame_s runScriptedFrame(Console& console, u32 f, u32 settings) {
-    scriptInput(console, f, settings);
+/// Runs a frame with the scripted input, or with `input` when given.
+Frame_s runScriptedFrame(Console& console, u32 f, u32 settings,
+                         const FrameInput_s* input = nullptr) {
+    if (input != nullptr)
+        applyFrameInput(console, *input);
+    else
+        scriptInput(console, f, settings);
     console.runFrame();
     Frame_s frame;
     frame.picture.assign(console.getFrameBuffer(), console.getFrameBuffer() + mFRAME_BUFFER_SIZE);
@@ -415,6 +432,52 @@ TEST_P(Digests, RewindAndReplayRepeatTheRun) {
     }
     for (u32 f = mFIRST + 1; f <= mFIRST + mBACK && !HasFailure(); ++f)
         expectSameFrame(replays[0][f - mFIRST - 1], replays[1][f - mFIRST - 1], f, true);
+    endRun(*console, run);
+}
+
+// Run-ahead leaves the machine running as without it, and shows the picture of the frame one
+// or two frames later wherever the input holds over those frames (the script's input, each
+// step held for five frames).
+TEST_P(Digests, RunAheadShowsTheFramesAhead) {
+    const Run_s& run = GetParam();
+    if (run.program == Program::Sally) GTEST_SKIP() << "the stand-in board keeps no state";
+    constexpr u32 mRUN = 150;
+    const auto input = [&run](u32 f) { return scriptFrameInput(f / 5 * 5 + 1, run.settings); };
+    std::vector<Frame_s> plain;
+    {
+        std::unique_ptr<Console> console = startRun(run);
+        for (u32 f = 1; f <= mRUN + RunAhead::mMAX_FRAMES; ++f) {
+            const FrameInput_s given = input(f);
+            plain.push_back(runScriptedFrame(*console, f, run.settings, &given));
+        }
+        endRun(*console, run);
+    }
+    std::unique_ptr<Console> console = startRun(run);
+    RunAhead runAhead;
+    u32 comparedAhead = 0;
+    for (u32 f = 1; f <= mRUN; ++f) {
+        runAhead.setFrames(f <= mRUN / 2 ? 1 : 2);
+        const u32 ahead = runAhead.getFrames();
+        ASSERT_TRUE(runAhead.runFrame(*console, input(f)));
+        const Frame_s& expected = plain[f - 1];
+        EXPECT_EQ(
+            std::memcmp(console->getFrameBuffer(), expected.picture.data(), mFRAME_BUFFER_SIZE), 0)
+            << "the machine's picture of frame " << f;
+        EXPECT_EQ(std::memcmp(console->getBus().getRam(), expected.ram.data(), 4096), 0)
+            << "RAM after frame " << f;
+        EXPECT_EQ(console->getTotalClocks(), expected.clocks) << "clocks after frame " << f;
+        bool held = true;
+        for (u32 k = 1; k <= ahead; ++k) held = held && sameFrameInput(input(f), input(f + k));
+        if (held) {
+            ++comparedAhead;
+            EXPECT_EQ(std::memcmp(runAhead.getShownFrame(*console),
+                                  plain[f - 1 + ahead].picture.data(), mFRAME_BUFFER_SIZE),
+                      0)
+                << "the picture shown at frame " << f << ", " << ahead << " ahead";
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(comparedAhead, 0u);
     endRun(*console, run);
 }
 
