@@ -15,7 +15,7 @@
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
 #include "tools/quillrun/RunnerOptions.h"
-#include "tools/quillrun/Screenshot.h"
+#include "host/ScreenshotWriter.h"
 #include "video/Palette.h"
 
 #include <chrono>
