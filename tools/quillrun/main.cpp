@@ -11,11 +11,11 @@
 #include "host/MovieRecorder.h"
 #include "host/PortChoice.h"
 #include "host/RunDigest.h"
+#include "host/ScreenshotWriter.h"
 #include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
 #include "tools/quillrun/RunnerOptions.h"
-#include "host/ScreenshotWriter.h"
 #include "video/Palette.h"
 
 #include <chrono>
