@@ -386,8 +386,12 @@ Frame_s runScriptedFrame(Console& console, u32 f, u32 settings,
 void expectSameFrame(const Frame_s& a, const Frame_s& b, u32 f, bool sound) {
     EXPECT_EQ(a.picture, b.picture) << "picture of frame " << f;
     EXPECT_EQ(a.ram, b.ram) << "RAM after frame " << f;
-    EXPECT_EQ(std::memcmp(&a.registers, &b.registers, sizeof a.registers), 0)
-        << "registers after frame " << f;
+    const auto registers = [](const SallyRegisters_s& r) {
+        return std::vector<u32>{
+            r.pc,          r.a, r.x, r.y, r.sp, r.status, r.opcode, r.jammed, r.midInstruction,
+            r.resetPending};
+    };
+    EXPECT_EQ(registers(a.registers), registers(b.registers)) << "registers after frame " << f;
     EXPECT_EQ(a.clocks, b.clocks) << "clocks after frame " << f;
     EXPECT_EQ(a.ticks, b.ticks) << "ticks after frame " << f;
     EXPECT_EQ(a.lineClock, b.lineClock) << "line clock after frame " << f;
