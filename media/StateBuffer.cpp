@@ -1,20 +1,16 @@
 #include "media/StateBuffer.h"
 
 #include "core/Console.h"
+#include "media/VectorStream.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 bool saveStateToBuffer(Console& console, std::vector<u8>& out) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = open_memstream(&buffer, &size);
+    std::FILE* file = openVectorWriter(out);
     if (file == nullptr) return false;
     const bool saved = console.saveState(file) && std::fflush(file) == 0;
-    std::fclose(file); // sets buffer and size for the last time
-    if (saved) out.assign(buffer, buffer + size);
-    std::free(buffer);
-    return saved;
+    return std::fclose(file) == 0 && saved;
 }
 
 bool loadStateFromBuffer(Console& console, const u8* data, std::size_t size) {

@@ -4,6 +4,7 @@
 
 #include "common/Record.h"
 #include "core/Console.h"
+#include "media/VectorStream.h"
 #include "sound/SoundHost.h"
 
 #include <cstdlib>
@@ -162,14 +163,10 @@ bool Console::loadState(std::FILE* file) {
     // A file can still fail inside a chunk, after the machine has begun to change. So that a
     // damaged file never costs the running game, the machine is kept first (with the picture
     // and the light-pen targets, which the state does not hold) and put back on failure.
-    // The snapshot stays in memory: run-ahead and rewind load states every frame.
-    char* snapshotBytes = nullptr;
-    std::size_t snapshotSize = 0;
-    struct BytesFree { // outlives the stream, whose closing still writes the pointer
-        char*& bytes;
-        ~BytesFree() { std::free(bytes); }
-    } snapshotOwner{snapshotBytes};
-    FilePtr snapshot(open_memstream(&snapshotBytes, &snapshotSize));
+    // The snapshot stays in memory, in a buffer kept between loads: run-ahead and rewind load
+    // states every frame.
+    thread_local std::vector<u8> snapshotBytes;
+    FilePtr snapshot(openVectorWriter(snapshotBytes));
     if (!snapshot || !saveState(snapshot.get()) ||
         std::fwrite(frameBuffer.get(), 1, mFRAME_BUFFER_SIZE, snapshot.get()) !=
             mFRAME_BUFFER_SIZE ||
@@ -179,7 +176,7 @@ bool Console::loadState(std::FILE* file) {
     if (applyState(counters, file)) return true;
 
     stopSoundLibrary();
-    FilePtr reread(fmemopen(snapshotBytes, snapshotSize, "rb"));
+    FilePtr reread(fmemopen(snapshotBytes.data(), snapshotBytes.size(), "rb"));
     const bool restored =
         reread && readHead(reread.get(), board->getName(), counters) &&
         applyState(counters, reread.get()) &&

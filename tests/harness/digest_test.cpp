@@ -8,6 +8,9 @@
 // QUILL_DIGEST_PRINT=1 prints the table of the current values instead of checking them.
 #include "core/Console.h"
 #include "demos/DemoCartridge.h"
+#include "host/FrameInput.h"
+#include "host/Rewinder.h"
+#include "host/RunAhead.h"
 #include "media/DescriptorFile.h"
 #include "media/ImageLoader.h"
 #include "tests/cart/CartImages.h"
@@ -201,18 +204,28 @@ u32 controlWord(u32 base, u32 settings) {
 
 /// The scripted input of frame f (from 1): joysticks, buttons, the light guns' triggers and
 /// aim, difficulty switches, Pause and Reset now and then, Select only for a halting run.
-void scriptInput(Console& console, u32 f, u32 settings) {
+FrameInput_s scriptFrameInput(u32 f, u32 settings) {
     const auto bit = [f](u32 period, u32 n) { return ((f / period) & 1) << n; };
-    const u32 p1 = ((f / 7) & 0x0F) | bit(13, 4) | bit(17, 5) | bit(19, 7) | bit(23, 11);
-    const u32 p2 = ((f / 11) & 0x0F) | bit(29, 4) | bit(31, 5) | bit(37, 7) | bit(41, 11);
-    u32 switches = bit(200, 0) | bit(300, 1);
-    if (f % 500 >= 480) switches |= 0x10;
-    if (f >= 700 && f < 704) switches |= 0x80;
-    if ((settings & mHALT) && f >= 600) switches |= 0x40;
-    console.setInputs(switches, p1, p2);
+    FrameInput_s input;
+    input.player1 = ((f / 7) & 0x0F) | bit(13, 4) | bit(17, 5) | bit(19, 7) | bit(23, 11);
+    input.player2 = ((f / 11) & 0x0F) | bit(29, 4) | bit(31, 5) | bit(37, 7) | bit(41, 11);
+    input.switches = bit(200, 0) | bit(300, 1);
+    if (f % 500 >= 480) input.switches |= 0x10;
+    if (f >= 700 && f < 704) input.switches |= 0x80;
+    if ((settings & mHALT) && f >= 600) input.switches |= 0x40;
     const u32 x = (f * 37) % 454;
     const u32 y = 16 + (f * 53) % 250;
-    console.setPenTargets(x, y, (x + 100) % 454, y + 20);
+    input.pens[0] = static_cast<u16>(x);
+    input.pens[1] = static_cast<u16>(y);
+    input.pens[2] = static_cast<u16>((x + 100) % 454);
+    input.pens[3] = static_cast<u16>(y + 20);
+    return input;
+}
+
+void scriptInput(Console& console, u32 f, u32 settings) {
+    const FrameInput_s input = scriptFrameInput(f, settings);
+    console.setInputs(input.switches, input.player1, input.player2);
+    console.setPenTargets(input.pens[0], input.pens[1], input.pens[2], input.pens[3]);
 }
 
 struct Result_s {
@@ -220,7 +233,8 @@ struct Result_s {
     u64 sound;
 };
 
-Result_s runDigest(const Run_s& run) {
+/// A console with the run's settings and program.
+std::unique_ptr<Console> startRun(const Run_s& run) {
     std::unique_ptr<Console> console;
     if (run.program == Program::Mix) {
         console = workloads::mixConsole();
@@ -234,6 +248,20 @@ Result_s runDigest(const Run_s& run) {
     if (run.program != Program::Mix && run.program != Program::Display) {
         EXPECT_TRUE(loadProgram(*console, run)) << run.name;
     }
+    return console;
+}
+
+/// Removes a board demo's scratch folder after the run.
+void endRun(Console& console, const Run_s& run) {
+    if (run.program == Program::BoardDemo) {
+        console.closeCart(); // writes the EEPROM image back into the scratch folder
+        std::error_code error;
+        std::filesystem::remove_all(boardDemoFolder(run.name), error);
+    }
+}
+
+Result_s runDigest(const Run_s& run) {
+    std::unique_ptr<Console> console = startRun(run);
     const bool pal = console->getRegion() != 0;
     const unsigned samples = pal ? 960 : 800;
     std::vector<s16> block(2 * samples);
@@ -254,11 +282,7 @@ Result_s runDigest(const Run_s& run) {
         Console::renderAudio(block.data(), 48000, samples, 0);
         sound.add(block.data(), block.size() * sizeof(s16));
     }
-    if (run.program == Program::BoardDemo) {
-        console->closeCart(); // writes the EEPROM image back into the scratch folder
-        std::error_code error;
-        std::filesystem::remove_all(boardDemoFolder(run.name), error);
-    }
+    endRun(*console, run);
     return {picture.value(), sound.value()};
 }
 
@@ -325,6 +349,140 @@ TEST_P(Digests, MatchTheRecordedRun) {
     }
     EXPECT_EQ(result.picture, run.picture) << "picture, RAM or timing of " << run.name;
     EXPECT_EQ(result.sound, run.sound) << "sound of " << run.name;
+}
+
+/// What a frame leaves: the picture, RAM, registers and counters, and its sound.
+struct Frame_s {
+    std::vector<u8> picture;
+    std::vector<u8> ram;
+    SallyRegisters_s registers;
+    u32 clocks, ticks, lineClock, lines;
+    std::vector<s16> sound;
+};
+
+/// Runs a frame with the scripted input, or with `input` when given.
+Frame_s runScriptedFrame(Console& console, u32 f, u32 settings,
+                         const FrameInput_s* input = nullptr) {
+    if (input != nullptr)
+        applyFrameInput(console, *input);
+    else
+        scriptInput(console, f, settings);
+    console.runFrame();
+    Frame_s frame;
+    frame.picture.assign(console.getFrameBuffer(), console.getFrameBuffer() + mFRAME_BUFFER_SIZE);
+    frame.ram.assign(console.getBus().getRam(), console.getBus().getRam() + 4096);
+    frame.registers = console.getSally().getRegisters();
+    frame.clocks = console.getTotalClocks();
+    frame.ticks = console.getTotalTicks();
+    frame.lineClock = console.getLineClock();
+    frame.lines = console.getLineCount();
+    frame.sound.assign(console.getRegion() != 0 ? 2 * 960 : 2 * 800, 0);
+    Console::renderAudio(frame.sound.data(), 48000, static_cast<unsigned>(frame.sound.size() / 2),
+                         0);
+    return frame;
+}
+
+/// Compares the machine after two runs of a frame; `sound` also compares their sound.
+void expectSameFrame(const Frame_s& a, const Frame_s& b, u32 f, bool sound) {
+    EXPECT_EQ(a.picture, b.picture) << "picture of frame " << f;
+    EXPECT_EQ(a.ram, b.ram) << "RAM after frame " << f;
+    const auto registers = [](const SallyRegisters_s& r) {
+        return std::vector<u32>{
+            r.pc,          r.a, r.x, r.y, r.sp, r.status, r.opcode, r.jammed, r.midInstruction,
+            r.resetPending};
+    };
+    EXPECT_EQ(registers(a.registers), registers(b.registers)) << "registers after frame " << f;
+    EXPECT_EQ(a.clocks, b.clocks) << "clocks after frame " << f;
+    EXPECT_EQ(a.ticks, b.ticks) << "ticks after frame " << f;
+    EXPECT_EQ(a.lineClock, b.lineClock) << "line clock after frame " << f;
+    EXPECT_EQ(a.lines, b.lines) << "lines after frame " << f;
+    if (sound) {
+        EXPECT_EQ(a.sound, b.sound) << "sound of frame " << f;
+    }
+}
+
+// Rewinding and running the same input again gives the same frames, on every board, setting
+// and program: the history restores the whole machine and the picture. The sound chips'
+// synthesis starts afresh from their registers at a restored frame, as after a loaded state,
+// so the sound that follows depends on that frame alone: a second rewind to it gives the same
+// samples again. (The processor test programs run on a stand-in board whose memory is not
+// part of a state, so they are left out.)
+TEST_P(Digests, RewindAndReplayRepeatTheRun) {
+    const Run_s& run = GetParam();
+    if (run.program == Program::Sally) GTEST_SKIP() << "the stand-in board keeps no state";
+    constexpr u32 mFIRST = 240; // the frame the rewind goes back to
+    constexpr u32 mBACK = 90;
+    std::unique_ptr<Console> console = startRun(run);
+    Rewinder rewinder;
+    std::vector<Frame_s> live;
+    for (u32 f = 1; f <= mFIRST + mBACK; ++f) {
+        Frame_s frame = runScriptedFrame(*console, f, run.settings);
+        ASSERT_TRUE(rewinder.push(*console)) << run.name;
+        if (f >= mFIRST) live.push_back(std::move(frame));
+    }
+    std::vector<Frame_s> replays[2];
+    for (std::vector<Frame_s>& replay : replays) {
+        for (u32 n = 0; n < mBACK; ++n) ASSERT_TRUE(rewinder.stepBack(*console)) << n;
+        EXPECT_EQ(rewinder.depth(), mFIRST - 1);
+        EXPECT_EQ(
+            std::memcmp(console->getFrameBuffer(), live[0].picture.data(), mFRAME_BUFFER_SIZE), 0)
+            << "the picture shown after rewinding";
+        for (u32 f = mFIRST + 1; f <= mFIRST + mBACK; ++f) {
+            replay.push_back(runScriptedFrame(*console, f, run.settings));
+            ASSERT_TRUE(rewinder.push(*console));
+            expectSameFrame(live[f - mFIRST], replay.back(), f, false);
+            if (HasFailure()) return endRun(*console, run);
+        }
+    }
+    for (u32 f = mFIRST + 1; f <= mFIRST + mBACK && !HasFailure(); ++f)
+        expectSameFrame(replays[0][f - mFIRST - 1], replays[1][f - mFIRST - 1], f, true);
+    endRun(*console, run);
+}
+
+// Run-ahead leaves the machine running as without it, and shows the picture of the frame one
+// or two frames later wherever the input holds over those frames (the script's input, each
+// step held for five frames).
+TEST_P(Digests, RunAheadShowsTheFramesAhead) {
+    const Run_s& run = GetParam();
+    if (run.program == Program::Sally) GTEST_SKIP() << "the stand-in board keeps no state";
+    constexpr u32 mRUN = 150;
+    const auto input = [&run](u32 f) { return scriptFrameInput(f / 5 * 5 + 1, run.settings); };
+    std::vector<Frame_s> plain;
+    {
+        std::unique_ptr<Console> console = startRun(run);
+        for (u32 f = 1; f <= mRUN + RunAhead::mMAX_FRAMES; ++f) {
+            const FrameInput_s given = input(f);
+            plain.push_back(runScriptedFrame(*console, f, run.settings, &given));
+        }
+        endRun(*console, run);
+    }
+    std::unique_ptr<Console> console = startRun(run);
+    RunAhead runAhead;
+    u32 comparedAhead = 0;
+    for (u32 f = 1; f <= mRUN; ++f) {
+        runAhead.setFrames(f <= mRUN / 2 ? 1 : 2);
+        const u32 ahead = runAhead.getFrames();
+        ASSERT_TRUE(runAhead.runFrame(*console, input(f)));
+        const Frame_s& expected = plain[f - 1];
+        EXPECT_EQ(
+            std::memcmp(console->getFrameBuffer(), expected.picture.data(), mFRAME_BUFFER_SIZE), 0)
+            << "the machine's picture of frame " << f;
+        EXPECT_EQ(std::memcmp(console->getBus().getRam(), expected.ram.data(), 4096), 0)
+            << "RAM after frame " << f;
+        EXPECT_EQ(console->getTotalClocks(), expected.clocks) << "clocks after frame " << f;
+        bool held = true;
+        for (u32 k = 1; k <= ahead; ++k) held = held && sameFrameInput(input(f), input(f + k));
+        if (held) {
+            ++comparedAhead;
+            EXPECT_EQ(std::memcmp(runAhead.getShownFrame(*console),
+                                  plain[f - 1 + ahead].picture.data(), mFRAME_BUFFER_SIZE),
+                      0)
+                << "the picture shown at frame " << f << ", " << ahead << " ahead";
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(comparedAhead, 0u);
+    endRun(*console, run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Digests, testing::ValuesIn(mRUNS),

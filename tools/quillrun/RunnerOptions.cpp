@@ -92,6 +92,13 @@ const char* runnerUsage() {
            "  --expect FILE.png      compare the last frame with a picture (as --screenshot\n"
            "                         would write it); exit 1 with the number of differing\n"
            "                         pixels when they differ\n"
+           "  --record-movie FILE    record the run's input (from power-on, or from the\n"
+           "                         --state-in state) into an input movie\n"
+           "  --movie FILE           play an input movie back: its region, settings and\n"
+           "                         devices replace the options, and the run lasts as\n"
+           "                         long as the movie (or --frames, if fewer)\n"
+           "  --digest               print a digest of every frame's picture, RAM and\n"
+           "                         counters (equal digests: the same run)\n"
            "  --bench                time the run and print the speed\n"
            "  --dma-report FILE      write each line's Maria DMA clocks of the last frame\n"
            "                         (CSV: used and available before the cut-off, ran out,\n"
@@ -212,6 +219,14 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
                  : arg == "--trace-to"   ? options.traceTo
                  : arg == "--expect"     ? options.expect
                                          : options.exitOnWrite) = std::string(v);
+        } else if (arg == "--movie") {
+            if (!value(v)) return false;
+            options.movie = std::string(v);
+        } else if (arg == "--record-movie") {
+            if (!value(v)) return false;
+            options.recordMovie = std::string(v);
+        } else if (arg == "--digest") {
+            options.digest = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + std::string(arg);
             return false;
@@ -225,6 +240,14 @@ bool parseRunnerOptions(int argc, char** argv, RunnerOptions_s& options, std::st
     if (options.trace.empty() && (!options.traceFrom.empty() || !options.traceTo.empty())) {
         error = "--trace-from and --trace-to need --trace";
         return false;
+    }
+    if (!options.movie.empty()) {
+        if (!options.recordMovie.empty() || !options.held.empty() || !options.inputScript.empty() ||
+            !options.stateIn.empty()) {
+            error = "--movie brings its own input and start: it takes no --record-movie, "
+                    "--press, --input or --state-in";
+            return false;
+        }
     }
     return true;
 }

@@ -2,17 +2,22 @@
 // for the project's own tests.
 #include "core/Console.h"
 #include "host/CartLoader.h"
+#include "host/FrameInput.h"
 #include "host/InputActions.h"
 #include "host/InputScript.h"
 #include "host/Messages.h"
+#include "host/MovieFile.h"
+#include "host/MoviePlayer.h"
+#include "host/MovieRecorder.h"
 #include "host/PortChoice.h"
+#include "host/RunDigest.h"
+#include "host/ScreenshotWriter.h"
 #include "host/SoundSession.h"
 #include "hostmix/hostmix.h"
 #include "media/StateFile.h"
 #include "tools/quillrun/DmaReport.h"
 #include "tools/quillrun/RunnerDebug.h"
 #include "tools/quillrun/RunnerOptions.h"
-#include "tools/quillrun/Screenshot.h"
 #include "video/Palette.h"
 
 #include <chrono>
@@ -70,14 +75,29 @@ bool flushSaveKey(Console& console) {
     return false;
 }
 
-void applyHeld(Console& console, const RunnerOptions_s& options, u32 frame) {
+/// The switch and player words of the actions held in a frame.
+void heldWords(const RunnerOptions_s& options, u32 frame, FrameInput_s& input) {
     u32 words[3] = {};
     for (const HeldAction_s& held : options.held) {
         if (frame < held.first || frame > held.last) continue;
         const InputAction_s* action = findInputAction(held.name);
         words[static_cast<int>(action->word)] |= action->mask;
     }
-    console.setInputs(words[0], words[1], words[2]);
+    input.switches = words[0];
+    input.player1 = words[1];
+    input.player2 = words[2];
+}
+
+/// The hash that names the run's cartridge in a movie; false after telling the user.
+bool runImageHash(const RunnerOptions_s& options, u64& hash) {
+    if (options.cartridge.empty()) {
+        hash = demoImageHash();
+        return true;
+    }
+    std::string error;
+    if (imageHash(options.cartridge, hash, error)) return true;
+    std::fprintf(stderr, "quillrun: %s\n", error.c_str());
+    return false;
 }
 
 } // namespace
@@ -127,6 +147,24 @@ int main(int argc, char** argv) {
     applyStartingPortDevices(*console, nullptr, options.cartridge);
     for (u32 port = 0; port < 2; ++port)
         if (options.ports[port]) console->setPortDevice(port, *options.ports[port]);
+    // A movie sets the machine up as it was recorded and puts it at the movie's start.
+    Movie_s movie;
+    MoviePlayer player;
+    u64 hash = 0;
+    if (!options.movie.empty() || !options.recordMovie.empty()) {
+        if (!runImageHash(options, hash)) return finish(*console, 2);
+    }
+    if (!options.movie.empty()) {
+        if (!readMovieFile(options.movie, movie, error) ||
+            !player.start(*console, movie, hash, error)) {
+            std::fprintf(stderr, "quillrun: %s\n", error.c_str());
+            return finish(*console, 2);
+        }
+        options.frames = options.framesGiven && options.frames < movie.frames
+                             ? options.frames
+                             : static_cast<u32>(movie.frames);
+        options.pal = console->getRegion() != 0;
+    }
     for (u32 port = 0; port < 2; ++port) {
         const PortDevice_e device = console->getPortDevice(port);
         if (device != PortDevice_e::SaveKey && device != PortDevice_e::AtariVox) continue;
@@ -148,6 +186,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", messageText(notice));
     if (!options.stateIn.empty() && !loadStateFile(*console, options.stateIn)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_RESTORE_STATE));
+        return finish(*console, 2);
+    }
+
+    MovieRecorder recorder;
+    if (!options.recordMovie.empty() &&
+        !recorder.start(*console, hash, options.stateIn.empty(), error)) {
+        std::fprintf(stderr, "quillrun: %s\n", error.c_str());
         return finish(*console, 2);
     }
 
@@ -175,16 +220,23 @@ int main(int argc, char** argv) {
     }
     const u32 frames = !options.debugScript.empty() && !options.framesGiven ? 0 : options.frames;
 
+    RunDigest digest;
     const auto start = std::chrono::steady_clock::now();
     for (u32 frame = 1; frame <= frames && !ended; ++frame) {
-        script.apply(frame, portInputs);
-        console->setPortInput(0, portInputs[0]);
-        console->setPortInput(1, portInputs[1]);
-        applyHeld(*console, options, frame);
+        FrameInput_s input;
+        if (!player.next(input)) {
+            script.apply(frame, portInputs);
+            input.ports[0] = portInputs[0];
+            input.ports[1] = portInputs[1];
+            heldWords(options, frame, input);
+        }
+        recorder.record(input);
+        applyFrameInput(*console, input);
         if (options.needsDebugger())
             ended = debug.runFrame();
         else
             console->runFrame();
+        if (options.digest) digest.frameDone(*console);
         if (!flushSaveKey(*console)) return finish(*console, 2);
         if (!options.wav.empty()) sound.frameDone(options.pal);
     }
@@ -198,6 +250,12 @@ int main(int argc, char** argv) {
                      console->getControllerPorts().getSaveKey().getPath().c_str());
         return finish(*console, 2);
     }
+    if (recorder.isRecording() && !recorder.stop(options.recordMovie, error)) {
+        std::fprintf(stderr, "quillrun: %s\n", error.c_str());
+        return finish(*console, 2);
+    }
+    if (options.digest)
+        std::printf("digest %016llX\n", static_cast<unsigned long long>(digest.value()));
     if (!options.stateOut.empty() && !saveStateFile(*console, options.stateOut)) {
         std::fprintf(stderr, "%s\n", messageText(mMSG_CREATE_STATE));
         return finish(*console, 2);

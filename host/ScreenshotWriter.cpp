@@ -1,9 +1,13 @@
-#include "tools/quillrun/Screenshot.h"
+#include "host/ScreenshotWriter.h"
 
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -127,4 +131,80 @@ bool writeScreenshot(const std::string& path, const u8* frameBuffer, const u32 p
         return false;
     }
     return true;
+}
+
+namespace {
+
+/// XDG_PICTURES_DIR's value in a user-dirs.dirs file ("$HOME/..." or an absolute path).
+std::string picturesFromUserDirs(const std::string& file, const std::string& home) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_PICTURES_DIR=";
+        if (line.compare(0, key.size(), key) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+        return value.empty() || value[0] != '/' ? "" : value;
+    }
+    return "";
+}
+
+} // namespace
+
+std::string screenshotFolder() {
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home != nullptr ? home : "";
+    std::string pictures;
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env != nullptr && env[0] == '/') {
+        pictures = env;
+    } else if (!homeFolder.empty()) {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const std::string configFolder =
+            config != nullptr && config[0] == '/' ? config : homeFolder + "/.config";
+        pictures = picturesFromUserDirs(configFolder + "/user-dirs.dirs", homeFolder);
+        if (pictures.empty()) pictures = homeFolder + "/Pictures";
+    }
+    if (pictures.empty()) return "";
+    if (pictures.back() != '/') pictures += '/';
+    return pictures + "Quillmark/";
+}
+
+std::string screenshotName(const std::string& title, std::time_t when) {
+    std::string name;
+    for (char c : title) {
+        const bool kept =
+            std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '_';
+        name += kept ? c : '_';
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) name = "Quillmark";
+    std::tm local = {};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H-%M-%S", &local);
+    return name + stamp + ".png";
+}
+
+bool saveScreenshot(const std::string& folder, const std::string& title, std::time_t when,
+                    const u8* frameBuffer, const u32 palette[256], bool pal, Aspect_e aspect,
+                    std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    if (folder.empty()) {
+        error = "there is no pictures folder to save screenshots in";
+        return false;
+    }
+    fs::create_directories(folder, failed);
+    if (!fs::is_directory(folder)) {
+        error = "cannot create the folder " + folder;
+        return false;
+    }
+    const std::string name = screenshotName(title, when);
+    const std::string stem = name.substr(0, name.size() - 4);
+    path = folder + name;
+    for (u32 n = 2; fs::exists(path) && n < 1000; ++n)
+        path = folder + stem + " " + std::to_string(n) + ".png";
+    return writeScreenshot(path, frameBuffer, palette, pal, aspect, false, error);
 }
