@@ -104,6 +104,11 @@ public:
         const u32 second = secondPokey != nullptr ? secondPokey->clocksToPublish() : 0xFFFFFFFFu;
         return first < second ? first : second;
     }
+    /// Live play: the board's POKEYs (if any) publish progress up to now.
+    void handOverSound(u64 lag) {
+        if (cartPokey != nullptr) cartPokey->handOverSound(lag);
+        if (secondPokey != nullptr) secondPokey->handOverSound(lag);
+    }
     /// Hands the board the console's clock record, which its POKEYs (if any) read.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);

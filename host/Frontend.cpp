@@ -330,6 +330,7 @@ void Frontend::runDueFrame() {
     for (u32 port = 0; port < 2; ++port)
         console->setPortInput(port, portHost.inputFor(console->getPortDevice(port)));
     console->runFrame();
+    console->handOverSound();
     ++framesRun;
     flushSaveKey(false);
     playSeconds += 1.0 / frameRate;
