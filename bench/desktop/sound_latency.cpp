@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     if (seconds < 4) {
         std::fprintf(stderr, "usage: sound_latency [SECONDS (at least 4)]\n");
         return 2;
+    }
+    // The desktop program's priority (host/qt/main.cpp), which SDL's audio thread inherits.
+    if (setpriority(PRIO_PROCESS, 0, -10) != 0) {
+        // kept at the normal one
     }
     Console console;
     std::vector<unsigned char> rom = idleImage();
