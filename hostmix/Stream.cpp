@@ -58,10 +58,21 @@ uint32_t Stream::plan(SoundDevice& device) {
         } else {
             if (due > s.latency) {
                 s.starved = true;
-                if (!s.warming) ++s.underruns;
+                if (!s.warming) {
+                    ++s.underruns;
+                    s.calm = 0;
+                }
                 return 0;
             }
             start = s.nextLock;
+            // Long free of underruns after the latency grew: come a block closer, writing
+            // over the last block written (not yet played: it lies two blocks or more ahead).
+            if (s.calm >= mCALM_BLOCKS && s.latency > mMIN_LATENCY &&
+                (start + S - write) % S >= 2 * B) {
+                --s.latency;
+                start = (start + S - B) % S;
+                s.calm = 0;
+            }
         }
         s.warming = false;
     }
@@ -75,9 +86,11 @@ uint32_t Stream::plan(SoundDevice& device) {
         if (s.latency < mMAX_LATENCY) ++s.latency;
         start = blockFloor((write + B * s.latency) % S);
         ++s.underruns;
+        s.calm = 0;
     }
 
     s.planned = std::min(due, mRING_BLOCKS);
+    s.calm += s.planned;
     const uint32_t bytes = s.planned * B;
     s.writeAt = start;
     s.nextLock = (start + bytes) % S;

@@ -16,6 +16,8 @@ constexpr uint32_t mRING_BLOCKS = 4;
 /// Fewest and most blocks written ahead of the write cursor.
 constexpr uint32_t mMIN_LATENCY = 2;
 constexpr uint32_t mMAX_LATENCY = 16;
+/// Blocks without an underrun (10 s) after which the stream comes a block closer again.
+constexpr uint32_t mCALM_BLOCKS = 2400;
 
 /// Byte positions are offsets in the device's buffer.
 struct StreamState_s {
@@ -25,6 +27,7 @@ struct StreamState_s {
     uint32_t latency = 0;   ///< blocks written ahead of the write cursor
     uint32_t gap = 0;       ///< last distance from the play cursor to the write cursor
     uint32_t underruns = 0; ///< times the device ran past what was written
+    uint32_t calm = 0;      ///< blocks written since the last underrun
     bool resync = true;     ///< the next plan starts the stream afresh
     bool starved = false;   ///< the device ran past what was written; waiting to recover
     bool warming = false;   ///< the wait after a start, which is no underrun

@@ -150,6 +150,29 @@ TEST_F(StreamRig, EachRecoveryLengthensTheLatencyUpToSixteenBlocks) {
     EXPECT_EQ(latencies, expected);
 }
 
+TEST_F(StreamRig, TenQuietSecondsAfterAnUnderrunBringTheStreamABlockCloser) {
+    run(40);
+    step((stream.state().latency + 2) * 200);
+    for (int r = 0; r < 1000 && stream.state().starved; ++r) step(ManualDevice::mTIMER_FRAMES);
+    ASSERT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(2400); // 2304 blocks: not yet
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(200);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+    EXPECT_EQ(stream.state().underruns, 1u);
+    // The last lap plays block after block, but for the one block written over.
+    const size_t lap = S / 2;
+    std::vector<int> order;
+    for (size_t i = heard.size() - lap; i + mBLOCK_SAMPLES <= heard.size(); i += mBLOCK_SAMPLES)
+        order.push_back(heard[i]);
+    int skips = 0;
+    for (size_t i = 1; i < order.size(); ++i) {
+        ASSERT_TRUE(order[i] == order[i - 1] + 1 || order[i] == order[i - 1] + 2) << i;
+        skips += order[i] == order[i - 1] + 2;
+    }
+    EXPECT_EQ(skips, 1);
+}
+
 TEST_F(StreamRig, ACatchUpWithinReachMovesTheWriteAheadAndCountsAnUnderrun) {
     run(40);
     const uint32_t latency = stream.state().latency;
