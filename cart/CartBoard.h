@@ -136,6 +136,11 @@ public:
         CartPokey* p = n == 0 ? cartPokey : secondPokey;
         return p != nullptr ? p->get() : nullptr;
     }
+    /// Live play: the board's POKEYs (if any) publish progress up to now.
+    void handOverSound(u64 lag) {
+        if (cartPokey != nullptr) cartPokey->handOverSound(lag);
+        if (secondPokey != nullptr) secondPokey->handOverSound(lag);
+    }
     /// Hands the board the console's clock record, which its POKEYs (if any) read.
     void attachClock(const ClockRates_s* rates) {
         if (cartPokey != nullptr) cartPokey->attachClock(rates);

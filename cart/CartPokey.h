@@ -43,6 +43,10 @@ public:
     Pokey* get() { return chip.get(); }
     /// The fewest clocks after which `clock` makes the chip publish its progress.
     u32 clocksToPublish() const { return chip ? chip->clocksToPublish() : 0xFFFFFFFFu; }
+    /// Live play: the chip publishes progress up to now.
+    void handOverSound(u64 lag) {
+        if (chip) chip->handOverSound(lag);
+    }
 
 private:
     std::unique_ptr<Pokey> chip;

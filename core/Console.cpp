@@ -357,6 +357,16 @@ bool Console::runDebugSteppedLine() {
     return true;
 }
 
+void Console::handOverSound() {
+    // A frame and an eighth: a whole frame arrives at once; beyond that, a device that runs
+    // a little slower than the frame clock makes synthesis skip ahead instead of falling
+    // further behind.
+    const u64 lag = (static_cast<u64>(clockRates.frameClocks) * 9 / 8) << 32;
+    tia->handOverSound(lag);
+    xboard->handOverSound(lag);
+    if (board) board->handOverSound(lag);
+}
+
 u32 Console::idleUntil(u32 start) const {
     // While a light pen senses the beam, every clock is a sensing point.
     if (!idleSkipping || !sally->isJammed() || (control & (mCTL_PEN1 | mCTL_PEN2)))

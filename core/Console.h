@@ -75,6 +75,11 @@ public:
     u32 getControl() const { return control; }
     bool isLoaded() const { return loaded; }
     void runFrame();
+    /// Live play, after each frame: hands the frame's sound-register writes to the sound
+    /// thread at once and keeps synthesis within a frame and an eighth of emulation, so that
+    /// the sound follows the picture closely. Headless runs, which synthesise after each frame
+    /// anyway, leave it out and so record exactly what they always did.
+    void handOverSound();
     /// One scan line: a processor step per pass, with DMA and the other chips in between.
     void runLine();
     const u8* getFrameBuffer() const { return frameBuffer.get(); }

@@ -361,6 +361,7 @@ void Frontend::runDueFrame() {
         console->setPortInput(port, portHost.inputFor(port, console->getPortDevice(port)));
     portHost.endFrame();
     console->runFrame();
+    console->handOverSound();
     ++framesRun;
     flushSaveKey(false);
     playSeconds += 1.0 / frameRate;

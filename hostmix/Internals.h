@@ -7,9 +7,9 @@
 
 namespace hostmix {
 
-/// One run of the periodic timer: feeds the device from the ring, then renders as many
-/// engine ticks as blocks were fed (capturing each one). Skips its turn when another run
-/// is in progress.
+/// One run of the periodic timer: renders as many engine ticks as blocks the device
+/// consumed (capturing each one) and writes them into the device. Skips its turn when
+/// another run is in progress.
 void timerCallback();
 
 /// The open device, or null when closed.

@@ -9,11 +9,6 @@
 
 namespace hostmix {
 
-namespace {
-// Frames SDL asks for per pull: about 10.7 ms, below the 16 blocks of the longest latency.
-constexpr uint16_t mPULL_FRAMES = 512;
-} // namespace
-
 int32_t SdlDevice::open() {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return HM_E_NODEVICE;

@@ -11,6 +11,10 @@ namespace hostmix {
 
 class SdlDevice final : public SoundDevice {
 public:
+    /// Frames SDL asks for per pull: about 5.3 ms, so that the play cursor trails the write
+    /// cursor by little more than a block.
+    static constexpr uint16_t mPULL_FRAMES = 256;
+
     ~SdlDevice() override { close(); }
 
     int32_t open() override;

@@ -24,7 +24,9 @@ namespace hostmix {
 
 namespace {
 
-constexpr std::chrono::microseconds mTIMER_PERIOD{4000};
+// Half a block: the stream writes only two blocks ahead of the write cursor, so it is
+// topped up before the device can reach the end of what was written.
+constexpr std::chrono::microseconds mTIMER_PERIOD{2000};
 
 // A saved state: the device's place (2 words), the stream's (8) and the block count, then the
 // ring, then the engine's state.
@@ -146,17 +148,22 @@ void timerCallback() {
     std::unique_lock<std::mutex> guard(s.guardMutex, std::try_to_lock);
     if (!guard.owns_lock() || !s.device) return;
     inCallback = true;
-    const uint32_t toRender = s.stream.feed(*s.device);
+    const uint32_t toRender = s.stream.plan(*s.device);
     if (toRender > 0) {
-        std::lock_guard<std::recursive_mutex> engine(s.engineMutex);
-        for (uint32_t i = 0; i < toRender; ++i) {
-            wl_update(s.stream.renderBlock());
-            s.log.append(s.stream.renderBlock(), mBLOCK_BYTES);
-            if (const hm_CaptureCall call = s.capture.load(std::memory_order_acquire))
-                call(s.stream.renderBlock(), mBLOCK_BYTES / mFRAME_BYTES);
-            s.stream.rendered();
-            s.tickCount.fetch_add(1, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::recursive_mutex> engine(s.engineMutex);
+            for (uint32_t i = 0; i < toRender; ++i) {
+                wl_update(s.stream.renderBlock());
+                s.log.append(s.stream.renderBlock(), mBLOCK_BYTES);
+                if (const hm_CaptureCall call = s.capture.load(std::memory_order_acquire))
+                    call(s.stream.renderBlock(), mBLOCK_BYTES / mFRAME_BYTES);
+                s.stream.rendered();
+                s.tickCount.fetch_add(1, std::memory_order_relaxed);
+            }
         }
+        // Rendered blocks go to the device at once: what was just synthesised is the next
+        // thing written ahead of the write cursor.
+        s.stream.deliver(*s.device);
     }
     inCallback = false;
 }

@@ -32,6 +32,8 @@ public:
     }
     /// The fewest clocks after which `clock` publishes progress to the sound thread.
     u32 clocksToPublish() const { return stream.clocksToPublish(); }
+    /// Live play: publishes progress up to now and bounds the sound thread's lag.
+    void handOverSound(u64 lag) { stream.handOver(lag); }
     /// Registers are selected by the low nibble of the address; only RANDOM is readable.
     u8 readRegister(u16 address, u8 busValue) const;
     void writeRegister(u16 address, u8 value);

@@ -50,6 +50,19 @@ public:
         queue.advance(flushPeriod);
         flushAccumulator -= flushPeriod;
     }
+    /// Live play, at the end of a frame: moves the producer time up to now, so that the sound
+    /// thread may synthesise every write made so far without waiting for the next
+    /// publication, and lets synthesis lag at most `lag` (32.32 clocks) from then on.
+    void handOver(u64 lag) {
+        SoundLockGuard lock;
+        if (flushAccumulator != 0) {
+            const u8 marker[2] = {mMARKER, mMARKER};
+            queue.push(eventTime, marker);
+            queue.advance(flushAccumulator);
+            flushAccumulator = 0;
+        }
+        queue.setMaxLag(lag);
+    }
     /// Takes the region's rates and lets synthesis lag at most two frames. Call under the
     /// sound lock.
     void configure(const ClockRates_s& rates) {

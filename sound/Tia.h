@@ -57,6 +57,8 @@ public:
     void clock(u32 clocks) { stream.clock(clocks); }
     /// The fewest clocks after which `clock` publishes progress to the sound thread.
     u32 clocksToPublish() const { return stream.clocksToPublish(); }
+    /// Live play: publishes progress up to now and bounds the sound thread's lag.
+    void handOverSound(u64 lag) { stream.handOver(lag); }
     /// Adds the chip's sound into a host block (sound thread).
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
 

@@ -56,6 +56,10 @@ public:
     }
     /// The fewest clocks after which `clock` makes the POKEY publish its progress.
     u32 clocksToPublish() const { return isActive() ? pokey->clocksToPublish() : 0xFFFFFFFFu; }
+    /// Live play: the active module's POKEY publishes progress up to now.
+    void handOverSound(u64 lag) {
+        if (isActive()) pokey->handOverSound(lag);
+    }
     /// Sound thread: the POKEY renders while the module is active, silently unless enabled.
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
     /// Writes nothing and succeeds while the module is not plugged in.

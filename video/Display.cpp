@@ -15,6 +15,7 @@ bool Display::createPath(WindowHandle window, bool explicitChoice, int wanted) {
     if (!acceleratedProbed && factory) {
         acceleratedProbed = true;
         acceleratedPresent = factory->loadAccelerated();
+        acceleratedPreferred = acceleratedPresent && factory->preferAccelerated();
     }
     auto tryKind = [&](int k) {
         std::unique_ptr<RenderPath> candidate(factory ? factory->create(k) : nullptr);
@@ -25,7 +26,7 @@ bool Display::createPath(WindowHandle window, bool explicitChoice, int wanted) {
         kind = k;
         active = true;
     };
-    if ((!explicitChoice || wanted == mRENDER_ACCELERATED) && acceleratedPresent)
+    if (explicitChoice ? wanted == mRENDER_ACCELERATED && acceleratedPresent : acceleratedPreferred)
         tryKind(mRENDER_ACCELERATED);
     if (!active && (!explicitChoice || wanted == mRENDER_SOFTWARE)) tryKind(mRENDER_SOFTWARE);
     if (!active && (!explicitChoice || wanted == mRENDER_NULL)) {

@@ -58,6 +58,7 @@ private:
     std::unique_ptr<RenderPath> path;
     bool acceleratedProbed = false;
     bool acceleratedPresent = false;
+    bool acceleratedPreferred = true;
     RenderPathFactory* factory;
     ColorAdjustments_s adjustments;
     u32 palette[256] = {};

@@ -60,6 +60,10 @@ public:
     virtual ~RenderPathFactory() = default;
     /// Whether the accelerated path's library can be used at all.
     virtual bool loadAccelerated() = 0;
+    /// Whether the automatic choice should take the accelerated path when it can be used
+    /// (asked after loadAccelerated): not when it draws on the processor anyway, where it
+    /// only costs more per frame than the software path.
+    virtual bool preferAccelerated() { return true; }
     /// kind 1 (software) or 2 (accelerated); null when the platform has no such path.
     virtual RenderPath* create(int kind) = 0;
 };

@@ -14,6 +14,12 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     SDL_AUDIODRIVER=dummy QUILLMARK_TRACE="$folder/trace.txt" "$folder/quillmark" 2>/dev/null &
     pid=$!
+    # The render path's probe may show a window of its own first: wait until the path is
+    # chosen (the measuring log's "R" line) before looking for the main window.
+    for _ in $(seq 200); do
+        grep -q '^R ' "$folder/trace.txt" 2>/dev/null && break
+        sleep 0.1
+    done
     window=$(timeout 20 xdotool search --sync --onlyvisible --name Quillmark | head -1)
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     sleep 2

@@ -3,7 +3,8 @@
 // ring and looping buffer, SDL2). Frames are paced at 60 per second; every two seconds the
 // host turns channel 0's volume up (after a frame, as a game would inside it) and watches
 // the device's buffer until the tone is written and then until it is under the play cursor. Run it
-// with SDL_AUDIODRIVER=dummy on a machine without sound.
+// with SDL_AUDIODRIVER=dummy on a machine without sound. An argument sets the seconds to run
+// (62 by default); at the end it reports how often the device ran past what was written.
 #include "core/Console.h"
 #include "hostmix/Internals.h"
 #include "hostmix/hostmix.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -70,7 +73,16 @@ void report(const char* what, std::vector<double> values) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 62;
+    if (seconds < 4) {
+        std::fprintf(stderr, "usage: sound_latency [SECONDS (at least 4)]\n");
+        return 2;
+    }
+    // The desktop program's priority (host/qt/main.cpp), which SDL's audio thread inherits.
+    if (setpriority(PRIO_PROCESS, 0, -10) != 0) {
+        // kept at the normal one
+    }
     Console console;
     std::vector<unsigned char> rom = idleImage();
     std::FILE* file = std::tmpfile();
@@ -102,11 +114,15 @@ int main() {
     std::vector<double> buffered;
     const auto period = std::chrono::nanoseconds(1000000000 / 60);
     auto due = Clock::now();
+    const auto started = due;
+    unsigned int ticksAtStart = 0;
+    hm_getState(nullptr, nullptr, nullptr, nullptr, &ticksAtStart, nullptr, nullptr);
     Clock::time_point onset{};
     bool waiting = false;
     bool seenInBuffer = false;
-    for (int frame = 1; frame <= 60 * 62; ++frame) {
+    for (int frame = 1; frame <= 60 * seconds; ++frame) {
         console.runFrame();
+        console.handOverSound();
         // Half a second of tone every two seconds: the looping buffer (0.53 s) is all silence
         // again before the next onset.
         if (frame >= 120 && (frame % 120 == 0 || frame % 120 == 30)) {
@@ -134,8 +150,13 @@ int main() {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
+    unsigned int ticksAtEnd = 0;
+    hm_getState(nullptr, nullptr, nullptr, nullptr, &ticksAtEnd, nullptr, nullptr);
+    const double tickRate = (ticksAtEnd - ticksAtStart) / (msSince(started) / 1000.0);
     hm_close();
     setSoundHost(nullptr);
+    const uint32_t underruns = hostmix::streamState().underruns;
+    const uint32_t blocksAhead = hostmix::streamState().latency;
 
     if (latencies.empty()) {
         std::printf("no onset reached the play cursor\n");
@@ -143,5 +164,8 @@ int main() {
     }
     report("register write to the device's buffer", buffered);
     report("register write to the play cursor", latencies);
+    std::printf("underruns in %d s: %u, written %u blocks ahead at the end; the device took %.2f "
+                "blocks a second (240 in real time)\n",
+                seconds, underruns, blocksAhead, tickRate);
     return 0;
 }

@@ -11,9 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+// The niceness the program asks for: well above other programs' share of the processor, but
+// not a real-time class, which a loop without soft timing (spinning on the pacer) would turn
+// into a frozen machine.
+constexpr int mMAIN_NICE = -10;
+
 // Set by SIGINT or SIGTERM: the program closes its window and ends as after "E&xit". The
 // byte written to the pipe wakes whichever event loop runs, a message box's included.
 volatile std::sig_atomic_t quitRequested = 0;
@@ -30,6 +36,12 @@ void onQuitSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each frame is a short burst of work that must start and reach the screen on time, also
+    // on a busy machine: the program asks for a higher priority before it starts any thread
+    // (each thread takes its creator's), and keeps the normal one where the system refuses.
+    if (setpriority(PRIO_PROCESS, 0, mMAIN_NICE) != 0) {
+        // an ordinary user may not raise it
+    }
     // The frame pacer is the program's clock: presenting never waits for the display.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);

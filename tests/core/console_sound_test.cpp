@@ -75,6 +75,50 @@ TEST(ConsoleSound, EachConsoleKeepsItsOwnClockRates) {
     EXPECT_NEAR(edges, expected, 3);
 }
 
+/// Blocks of 200 samples rendered from the TIA alone until channel 0 is heard (at most 16).
+int blocksUntilHeard(Tia& tia) {
+    for (int block = 0; block < 16; ++block) {
+        s16 samples[400] = {};
+        tia.render(samples, 48000, 200, 0);
+        for (s16 v : samples)
+            if (v != 0) return block;
+    }
+    return 16;
+}
+
+// Live play hands a frame's writes over when the frame ends, and keeps synthesis within a
+// frame and an eighth of emulation: three silent frames, a write, then a few more lines.
+TEST(ConsoleSound, AHandOverMakesTheFramesWritesHeardSooner) {
+    struct Case {
+        u32 linesAfter;
+        bool handOver;
+        int firstBlock, lastBlock; // where the write is first heard (16: not in 16 blocks)
+    };
+    // Published only every quarter frame, a write in the last quarter waits for the next
+    // frame, and synthesis may lag two frames; handed over, neither.
+    const Case cases[] = {
+        {132, false, 5, 8},
+        {132, true, 0, 3},
+        {10, false, 16, 16},
+        {10, true, 0, 5},
+    };
+    for (const Case& c : cases) {
+        Console console;
+        Tia& tia = console.getTia();
+        tia.writeRegister(mAUDC0, 0); // mode 0: the output stays high
+        const auto runLines = [&](u32 lines) {
+            for (u32 i = 0; i < lines; ++i) tia.clock(454);
+        };
+        runLines(3 * 263);
+        tia.writeRegister(mAUDV0, 15);
+        runLines(c.linesAfter);
+        if (c.handOver) console.handOverSound();
+        const int heard = blocksUntilHeard(tia);
+        EXPECT_GE(heard, c.firstBlock) << c.linesAfter << " lines, hand-over " << c.handOver;
+        EXPECT_LE(heard, c.lastBlock) << c.linesAfter << " lines, hand-over " << c.handOver;
+    }
+}
+
 /// A 32 KB image with a cartridge POKEY whose program keeps writing both sound chips.
 std::vector<u8> noisyCartridge() {
     const std::vector<u8> code = {

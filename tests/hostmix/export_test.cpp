@@ -28,7 +28,7 @@ TEST(HostmixExports, EveryFunctionIsExportedAndNothingInside) {
     for (const char* name : names) EXPECT_NE(dlsym(library, name), nullptr) << name;
     // The library's inner functions stay hidden.
     EXPECT_EQ(dlsym(library, "_ZN7hostmix13timerCallbackEv"), nullptr);
-    EXPECT_EQ(dlsym(library, "_ZN7hostmix6Stream4feedERNS_11SoundDeviceE"), nullptr);
+    EXPECT_EQ(dlsym(library, "_ZN7hostmix6Stream4planERNS_11SoundDeviceE"), nullptr);
     dlclose(library);
 }
 

@@ -24,15 +24,16 @@ protected:
         stream.reset();
     }
 
-    // One timer run: feed, then render what is due. Returns the blocks rendered.
+    // One timer run: plan, render what is due, deliver. Returns the blocks rendered.
     uint32_t serve() {
-        const uint32_t due = stream.feed(device);
+        const uint32_t due = stream.plan(device);
         for (uint32_t i = 0; i < due; ++i) {
             int16_t* block = stream.renderBlock();
             for (uint32_t k = 0; k < mBLOCK_SAMPLES; ++k) block[k] = int16_t(serial);
             ++serial;
             stream.rendered();
         }
+        EXPECT_TRUE(stream.deliver(device));
         return due;
     }
 
@@ -62,26 +63,32 @@ protected:
     std::vector<int16_t> heard;
 };
 
-TEST_F(StreamRig, FirstRunResynchronisesFourBlocksAheadOfTheWriteCursor) {
+TEST_F(StreamRig, FirstRunResynchronisesTwoBlocksAheadOfTheWriteCursor) {
     device.advance(1000); // play cursor 4000, write cursor 4800
     EXPECT_EQ(serve(), 4u);
     const StreamState_s& s = stream.state();
     EXPECT_FALSE(s.resync);
     EXPECT_FALSE(s.starved);
-    EXPECT_EQ(s.latency, 4u);
-    // Written: the four (silent) ring blocks from one block past write + 4 blocks.
-    EXPECT_EQ(s.nextLock, (4800 + 4 * B + B) + 4 * B);
+    EXPECT_EQ(s.latency, 2u);
+    // Written at once: the four blocks just rendered, from write + 2 blocks.
+    const uint32_t start = 4800 + 2 * B;
+    EXPECT_EQ(s.nextLock, start + 4 * B);
     EXPECT_EQ(s.fillMark, 4800 + 4 * B);
-    EXPECT_EQ(s.ringRead, s.ringWrite);
+    const int16_t* at = reinterpret_cast<const int16_t*>(device.data() + start);
+    EXPECT_EQ(at[0], 1);
+    EXPECT_EQ(at[3 * mBLOCK_SAMPLES], 4);
+    EXPECT_EQ(s.underruns, 0u);
 }
 
 TEST_F(StreamRig, TicksFollowTheBlocksConsumedAndThePlayedStreamIsContinuous) {
     run(1);
     // Until the write cursor passes what the start counted in advance, the stream waits;
-    // the first recovery lengthens the latency by one block.
+    // then it goes on where the start's blocks end, at the same latency, and that wait is
+    // no underrun.
     run(24);
     EXPECT_FALSE(stream.state().starved);
-    EXPECT_EQ(stream.state().latency, 5u);
+    EXPECT_EQ(stream.state().latency, 2u);
+    EXPECT_EQ(stream.state().underruns, 0u);
 
     // 25 runs of 192 frames are 24 blocks: exactly 24 ticks each time, lap after lap.
     for (int round = 0; round < 30; ++round) {
@@ -89,10 +96,11 @@ TEST_F(StreamRig, TicksFollowTheBlocksConsumedAndThePlayedStreamIsContinuous) {
         run(25);
         EXPECT_EQ(serial - before, 24) << "round " << round;
     }
-    EXPECT_EQ(stream.state().latency, 5u);
+    EXPECT_EQ(stream.state().latency, 2u);
+    EXPECT_EQ(stream.state().underruns, 0u);
 
-    // After the first lap every block played is the next one rendered.
-    const size_t firstBlock = 2 * S / 2; // samples in two laps
+    // Every block played is the next one rendered, from the first on.
+    const size_t firstBlock = S / 2; // samples in one lap
     std::vector<int> order;
     for (size_t i = firstBlock; i + mBLOCK_SAMPLES <= heard.size(); i += mBLOCK_SAMPLES)
         order.push_back(heard[i]);
@@ -108,6 +116,7 @@ TEST_F(StreamRig, UnderrunStopsRenderingForALapAndRecoversOneBlockLater) {
     // The device runs past everything written ahead.
     EXPECT_EQ(step((latency + 2) * 200), 0u);
     EXPECT_TRUE(stream.state().starved);
+    EXPECT_EQ(stream.state().underruns, 1u);
 
     const uint32_t mark = stream.state().fillMark;
     const int frozen = serial;
@@ -131,31 +140,59 @@ TEST_F(StreamRig, UnderrunStopsRenderingForALapAndRecoversOneBlockLater) {
 TEST_F(StreamRig, EachRecoveryLengthensTheLatencyUpToSixteenBlocks) {
     run(40);
     std::vector<uint32_t> latencies;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         step((stream.state().latency + 2) * 200);
         ASSERT_TRUE(stream.state().starved);
         for (int r = 0; r < 1000 && stream.state().starved; ++r) step(ManualDevice::mTIMER_FRAMES);
         latencies.push_back(stream.state().latency);
     }
-    const std::vector<uint32_t> expected = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16, 16, 16};
+    const std::vector<uint32_t> expected = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
     EXPECT_EQ(latencies, expected);
 }
 
-TEST_F(StreamRig, AJumpWithinTheLatencyMovesTheWriteOutOfThePlayedSpan) {
+TEST_F(StreamRig, TenQuietSecondsAfterAnUnderrunBringTheStreamABlockCloser) {
+    run(40);
+    step((stream.state().latency + 2) * 200);
+    for (int r = 0; r < 1000 && stream.state().starved; ++r) step(ManualDevice::mTIMER_FRAMES);
+    ASSERT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(2400); // 2304 blocks: not yet
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(200);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+    EXPECT_EQ(stream.state().underruns, 1u);
+    // The last lap plays block after block, but for the one block written over.
+    const size_t lap = S / 2;
+    std::vector<int> order;
+    for (size_t i = heard.size() - lap; i + mBLOCK_SAMPLES <= heard.size(); i += mBLOCK_SAMPLES)
+        order.push_back(heard[i]);
+    int skips = 0;
+    for (size_t i = 1; i < order.size(); ++i) {
+        ASSERT_TRUE(order[i] == order[i - 1] + 1 || order[i] == order[i - 1] + 2) << i;
+        skips += order[i] == order[i - 1] + 2;
+    }
+    EXPECT_EQ(skips, 1);
+}
+
+TEST_F(StreamRig, ACatchUpWithinReachMovesTheWriteAheadAndCountsAnUnderrun) {
     run(40);
     const uint32_t latency = stream.state().latency;
-    // Jump by exactly latency blocks: not an underrun, but the next write position now lies
-    // behind the write cursor, so it moves to latency blocks ahead of it.
-    device.advance(latency * 200);
+    ASSERT_EQ(stream.state().nextLock, (stream.state().fillMark + latency * B) % S);
+    // Jump to half a block past the next write position: within reach of fillMark, but that
+    // position now lies behind the write cursor, so the write moves one block further ahead
+    // than before and counts as an underrun.
+    const uint32_t target = (stream.state().nextLock + B / 2) % S;
+    device.advance((target + S - writeCursor()) % S / mFRAME_BYTES);
     const uint32_t write = writeCursor();
     const int next = serial;
-    EXPECT_EQ(serve(), 4u);
+    EXPECT_EQ(serve(), latency);
     EXPECT_FALSE(stream.state().starved);
-    const uint32_t start = (write + latency * B) % S / B * B;
-    EXPECT_EQ(stream.state().nextLock, (start + 4 * B) % S);
-    // The oldest waiting block went to that start.
+    EXPECT_EQ(stream.state().underruns, 1u);
+    EXPECT_EQ(stream.state().latency, latency + 1);
+    const uint32_t start = (write + (latency + 1) * B) % S / B * B;
+    EXPECT_EQ(stream.state().nextLock, (start + latency * B) % S);
+    // The first block of this run went to that start.
     const int16_t* at = reinterpret_cast<const int16_t*>(device.data() + start);
-    EXPECT_EQ(at[0], next - 4);
+    EXPECT_EQ(at[0], next);
 }
 
 TEST_F(StreamRig, NothingIsDueWhileTheWriteCursorStaysInItsBlock) {

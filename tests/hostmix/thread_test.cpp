@@ -188,7 +188,7 @@ TEST(HostmixDevices, CursorsKeepTheirMarginAndMoveOn) {
 #if HOSTMIX_HAVE_SDL2
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     hostmix::SdlDevice sdl;
-    checkCursors(sdl, 512 * 4); // one pull of 512 frames
+    checkCursors(sdl, hostmix::SdlDevice::mPULL_FRAMES * hostmix::mFRAME_BYTES); // one pull
     unsetenv("SDL_AUDIODRIVER");
 #endif
 }

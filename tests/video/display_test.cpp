@@ -40,12 +40,14 @@ public:
         ++probes;
         return accelerated;
     }
+    bool preferAccelerated() override { return preferred; }
     RenderPath* create(int kind) override {
         tried.push_back(kind);
         last = new StubPath(kind, kind == 2 ? acceleratedWorks : softwareWorks);
         return last;
     }
     bool accelerated = true;
+    bool preferred = true;
     bool acceleratedWorks = true;
     bool softwareWorks = true;
     int probes = 0;
@@ -71,6 +73,19 @@ TEST(Display, AutomaticChoiceTriesAcceleratedThenSoftwareThenNull) {
     EXPECT_EQ(display.getKind(), 0);
     EXPECT_FALSE(display.drawFrame(nullptr)); // the null path draws nothing
     EXPECT_FALSE(display.present());
+}
+
+// OpenGL drawn by the processor: the automatic choice takes the software path, a choice of
+// OpenGL by name still gets it.
+TEST(Display, AnAcceleratedPathThatIsNotPreferredServesOnlyWhenChosen) {
+    StubFactory factory;
+    factory.preferred = false;
+    video::Display display(&factory);
+    EXPECT_TRUE(display.init(&window));
+    EXPECT_EQ(display.getKind(), 1);
+    EXPECT_EQ(factory.tried, std::vector<int>{1});
+    EXPECT_TRUE(display.createPath(&window, true, 2));
+    EXPECT_EQ(display.getKind(), 2);
 }
 
 TEST(Display, AnExplicitChoiceNeverFallsBack) {

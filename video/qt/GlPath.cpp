@@ -8,11 +8,19 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr int mTEXTURE_WIDTH = 512;
+
+// Mesa's rasterisers that run on the processor name themselves in GL_RENDERER.
+bool isSoftwareRenderer(const char* name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(name, soft) != nullptr) return true;
+    return false;
+}
 
 const char* const mVERTEX_SHADER = R"(
 attribute vec2 position;
@@ -151,13 +159,16 @@ private:
     bool ready = false;
 };
 
-bool GlPath::available() {
+bool GlPath::available(bool* software) {
+    *software = false;
     QOpenGLContext context;
     if (!context.create()) return false;
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
     if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+    const auto* name = context.functions()->glGetString(GL_RENDERER);
+    *software = name != nullptr && isSoftwareRenderer(reinterpret_cast<const char*>(name));
     context.doneCurrent();
     return true;
 }

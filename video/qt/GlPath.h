@@ -23,8 +23,9 @@ public:
     bool drawFrame(const u8* frameBuffer) override;
     bool present() override;
 
-    /// Whether an OpenGL context can be made on this platform at all.
-    static bool available();
+    /// Whether an OpenGL context can be made on this platform at all; `software` tells
+    /// whether its renderer rasterises on the processor.
+    static bool available(bool* software);
 
 private:
     bool recover();

@@ -5,7 +5,7 @@
 #include "video/qt/SoftwarePath.h"
 
 bool QtRenderPaths::loadAccelerated() {
-    return GlPath::available();
+    return GlPath::available(&softwareGl);
 }
 
 RenderPath* QtRenderPaths::create(int kind) {
