@@ -28,9 +28,9 @@ namespace {
 // topped up before the device can reach the end of what was written.
 constexpr std::chrono::microseconds mTIMER_PERIOD{2000};
 
-// A saved state: the device's place (2 words), the stream's (8) and the block count, then the
-// ring, then the engine's state.
-constexpr size_t mSAVED_WORDS = 11;
+// A saved state: the device's place (2 words), the stream's (10) and the block count, then
+// the ring, then the engine's state.
+constexpr size_t mSAVED_WORDS = 13;
 constexpr size_t mRING_BYTES = sizeof(int16_t) * mRING_BLOCKS * mBLOCK_SAMPLES;
 constexpr size_t mSAVED_SIZE = 4 * mSAVED_WORDS + mRING_BYTES;
 
@@ -375,10 +375,19 @@ HM_API size_t hm_saveState(void* out, size_t size) {
     uint32_t words[hostmix::mSAVED_WORDS];
     const hostmix::StreamState_s& s = state.stream.state();
     state.manual->getPlace(words[0], words[1]);
-    const uint32_t stream[] = {
-        s.fillMark, s.nextLock,         s.latency,
-        s.gap,      uint32_t(s.resync), uint32_t(s.starved),
-        s.ringRead, s.ringWrite,        state.tickCount.load(std::memory_order_relaxed)};
+    const uint32_t stream[] = {s.fillMark,
+                               s.nextLock,
+                               s.writeAt,
+                               s.latency,
+                               s.gap,
+                               s.underruns,
+                               s.calm,
+                               uint32_t(s.resync) | uint32_t(s.starved) << 1 |
+                                   uint32_t(s.warming) << 2,
+                               s.planned,
+                               s.ringWrite,
+                               state.tickCount.load(std::memory_order_relaxed)};
+    static_assert(sizeof stream == 4 * (hostmix::mSAVED_WORDS - 2), "the words after the place");
     std::memcpy(words + 2, stream, sizeof stream);
     unsigned char* at = static_cast<unsigned char*>(out);
     std::memcpy(at, words, sizeof words);
@@ -401,16 +410,20 @@ HM_API int hm_loadState(const void* in, size_t size) {
     hostmix::StreamState_s s;
     s.fillMark = w[2];
     s.nextLock = w[3];
-    s.latency = w[4];
-    s.gap = w[5];
-    s.resync = w[6] != 0;
-    s.starved = w[7] != 0;
-    s.ringRead = w[8];
-    s.ringWrite = w[9];
+    s.writeAt = w[4];
+    s.latency = w[5];
+    s.gap = w[6];
+    s.underruns = w[7];
+    s.calm = w[8];
+    s.resync = (w[9] & 1) != 0;
+    s.starved = (w[9] & 2) != 0;
+    s.warming = (w[9] & 4) != 0;
+    s.planned = w[10];
+    s.ringWrite = w[11];
     if (s.fillMark >= mBUFFER_BYTES || s.fillMark % mBLOCK_BYTES != 0 ||
-        s.nextLock >= mBUFFER_BYTES || s.gap >= mBUFFER_BYTES ||
-        s.latency > hostmix::mMAX_LATENCY || s.ringRead >= hostmix::mRING_BLOCKS ||
-        s.ringWrite >= hostmix::mRING_BLOCKS || w[6] > 1 || w[7] > 1)
+        s.nextLock >= mBUFFER_BYTES || s.writeAt >= mBUFFER_BYTES || s.gap >= mBUFFER_BYTES ||
+        s.latency > hostmix::mMAX_LATENCY || s.planned > hostmix::mRING_BLOCKS ||
+        s.ringWrite > s.planned || w[9] > 7)
         return -1;
     uint32_t play = 0, untilDue = 0;
     state.manual->getPlace(play, untilDue);
@@ -422,7 +435,7 @@ HM_API int hm_loadState(const void* in, size_t size) {
     int16_t ring[hostmix::mRING_BLOCKS * hostmix::mBLOCK_SAMPLES];
     std::memcpy(ring, at + sizeof w, sizeof ring);
     state.stream.restore(s, ring);
-    state.tickCount.store(w[10], std::memory_order_relaxed);
+    state.tickCount.store(w[12], std::memory_order_relaxed);
     return 0;
 }
 
