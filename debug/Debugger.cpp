@@ -187,7 +187,8 @@ bool Debugger::onEvent(DebugEvent_e event) {
         if (mode != Mode::Run) requestStop(StopReason_e::Step, 0, "processor jammed");
         return stopPending;
     case DebugEvent_e::LineEnd:
-        if ((eventKinds & bitOf(BreakKind_e::DmaOut)) && DmaBudget::lastLineRanOut(console.getMaria())) {
+        if ((eventKinds & bitOf(BreakKind_e::DmaOut)) &&
+            DmaBudget::lastLineRanOut(console.getMaria())) {
             for (Breakpoint_s& b : breakpoints)
                 if (b.kind == BreakKind_e::DmaOut && b.enabled && hit(b))
                     requestStop(StopReason_e::Breakpoint, b.id,

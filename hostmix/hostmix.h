@@ -2,8 +2,8 @@
  *
  * Hostmix opens a sound device with a 102400-byte looping buffer (128 blocks of 800 bytes,
  * 48000 frames per second, 16-bit stereo), ticks Wavelore on its own timer thread (which
- * looks at the device every 2 ms) as fast as the device consumes audio, lets the host add its own sound to every block
- * through a render callback, and can capture the output to a WAV file.
+ * looks at the device every 2 ms) as fast as the device consumes audio, lets the host add its own
+ * sound to every block through a render callback, and can capture the output to a WAV file.
  *
  * Threads and locks. Every hm_ call is made from one host thread. The timer thread renders
  * while holding the engine mutex; the host takes the same mutex with hm_getMutex and

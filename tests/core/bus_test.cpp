@@ -44,7 +44,10 @@ TEST_F(BusTest, PeekReadsMemoryWithoutAnyEffect) {
         u16 address;
         u8 value;
     };
-    const Case cases[] = {{0x1900, 0x42}, {0x2041, 0x43}, {0x0581, 0x44}, {0x9000, 0x45},
+    const Case cases[] = {{0x1900, 0x42},
+                          {0x2041, 0x43},
+                          {0x0581, 0x44},
+                          {0x9000, 0x45},
                           {0x0008, 0x5A}}; // a TIA register: the bus value
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

@@ -49,9 +49,9 @@ struct RunnerOptions_s {
     std::string traceTo;             ///< and ends when this holds
     std::string exitOnWrite;         ///< the address whose write ends the run
     std::string expect;              ///< the picture the last frame must show
-    std::string movie;        ///< play this input movie back
-    std::string recordMovie;  ///< record the run's input into this movie
-    bool digest = false;      ///< print a digest of every frame's picture at the end
+    std::string movie;               ///< play this input movie back
+    std::string recordMovie;         ///< record the run's input into this movie
+    bool digest = false;             ///< print a digest of every frame's picture at the end
     bool help = false;
 
     bool needsDebugger() const {
