@@ -6,6 +6,7 @@
 #include "core/ControllerPorts.h"
 #include "tests/core/ConsoleFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -321,8 +322,10 @@ TEST(Ports, DamagedPortsChunkIsRefusedAndChangesNothing) {
     rig.frames(2);
     const std::vector<u8> saved = rig.state();
     ASSERT_FALSE(saved.empty());
-    const std::size_t chunk = saved.size() - (5 + 2 * 128);
-    ASSERT_EQ(std::memcmp(saved.data() + chunk - 6, "PORTS", 6), 0);
+    const char tag[] = "PORTS";
+    const auto at = std::search(saved.begin(), saved.end(), tag, tag + sizeof tag);
+    ASSERT_NE(at, saved.end());
+    const std::size_t chunk = static_cast<std::size_t>(at - saved.begin()) + sizeof tag;
     rig.frames(1);
     const std::vector<u8> before = rig.state();
     for (std::size_t offset :

@@ -24,11 +24,13 @@ void runFrames(Console& console, Rewinder& rewinder, u32 frames) {
 TEST(Rewinder, StaysWithinItsMemoryLimitDroppingTheOldestFrames) {
     auto console = std::make_unique<Console>();
     ASSERT_TRUE(loadDemoCartridge(*console));
-    Rewinder rewinder(384 << 10);
+    // The demo's music keeps the sound chips' part of each state moving: a frame takes about
+    // 14 KB packed.
+    Rewinder rewinder(3 << 20);
     runFrames(*console, rewinder, 600);
     EXPECT_LE(rewinder.memoryUsed(), rewinder.getMemoryLimit());
     EXPECT_LT(rewinder.depth(), 599u) << "the oldest frames went";
-    EXPECT_GT(rewinder.depth(), 60u) << "384 KB hold more than a second of the demo";
+    EXPECT_GT(rewinder.depth(), 60u) << "3 MB hold more than a second of the demo";
     const std::size_t depth = rewinder.depth();
     rewinder.setMemoryLimit(rewinder.memoryUsed() / 2);
     EXPECT_LE(rewinder.memoryUsed(), rewinder.getMemoryLimit());
