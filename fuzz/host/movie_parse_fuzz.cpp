@@ -1,6 +1,6 @@
 // Feeds whole files to the input-movie parser. No file may crash it or read outside the
-// buffer; a file it takes must write back to the same bytes, and playing it on the demo
-// cartridge (its image hash taken as the demo's) must run.
+// buffer; a file it takes must write back to bytes that read as the same movie, and playing it on
+// the demo cartridge (its image hash taken as the demo's) must run.
 #include "core/Console.h"
 #include "host/CartLoader.h"
 #include "host/FrameInput.h"
@@ -19,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
         if (error.empty()) std::abort();
         return 0;
     }
+    // A file may spell the same movie in more than one way (a run of input words split in
+    // two, say); what the parser takes must write back in a form that reads as the same movie.
     const std::vector<u8> again = serializeMovie(movie);
-    if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    Movie_s reread;
+    if (!parseMovie(again.data(), again.size(), reread, error)) std::abort();
+    const std::vector<u8> third = serializeMovie(reread);
+    if (third != again) std::abort();
 
     static std::unique_ptr<Console> console = [] {
         auto c = std::make_unique<Console>();
