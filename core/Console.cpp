@@ -175,6 +175,34 @@ void Console::runPlainLine() {
 
 // The line step by step, as the frame loop is defined: with light pens (whose sensing between
 // steps reads the counters) and with a board that must be clocked after every step.
+// One processor step from `start`, and the clocks it took handed on to the line, the chips
+// and the board: the plain stepped line and the debugger's share it.
+[[gnu::always_inline]] inline void Console::stepAndClock(u32 start) {
+    const u32 used = sally->step() * clocksPerCycle;
+    u32 slow = bus->takeSlowClocks(true);
+    if (!slowCycles) slow = 0;
+    lineClock += used + slow;
+    totalClocks += used + slow;
+    if (lineClock == start) [[unlikely]] {
+        // No DMA and a jammed processor: time still moves on.
+        const u32 next = idleUntil(start);
+        totalClocks += next - start;
+        lineClock = next;
+    }
+    if (!coarseRender) maria->renderTo(lineClock);
+    // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
+    const u32 elapsed = lineClock - start;
+    const u32 n = tickRemainder - slow + elapsed;
+    const u32 ticks = n >> 2;
+    tickRemainder = n & 3;
+    totalTicks += ticks;
+    tia->clock(elapsed);
+    riot->clock(ticks);
+    xboard->clock(elapsed);
+    board->clock(elapsed, ticks);
+    if (board->hasPageChanges()) bus->syncPages();
+}
+
 void Console::runSteppedLine() {
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
@@ -183,29 +211,7 @@ void Console::runSteppedLine() {
         totalClocks += d - start;
         lineClock = d;
         if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
-        const u32 used = sally->step() * clocksPerCycle;
-        u32 slow = bus->takeSlowClocks(true);
-        if (!slowCycles) slow = 0;
-        lineClock += used + slow;
-        totalClocks += used + slow;
-        if (lineClock == start) [[unlikely]] {
-            // No DMA and a jammed processor: time still moves on.
-            const u32 next = idleUntil(start);
-            totalClocks += next - start;
-            lineClock = next;
-        }
-        if (!coarseRender) maria->renderTo(lineClock);
-        // The extra clocks of slow accesses lengthen the line but are not counted as ticks.
-        const u32 elapsed = lineClock - start;
-        const u32 n = tickRemainder - slow + elapsed;
-        const u32 ticks = n >> 2;
-        tickRemainder = n & 3;
-        totalTicks += ticks;
-        tia->clock(elapsed);
-        riot->clock(ticks);
-        xboard->clock(elapsed);
-        board->clock(elapsed, ticks);
-        if (board->hasPageChanges()) bus->syncPages();
+        stepAndClock(start);
     }
 }
 
@@ -325,27 +331,7 @@ bool Console::runDebugSteppedLine() {
             else if (sally->hasIrqRequest())
                 entry = DebugEvent_e::Irq;
         }
-        const u32 used = sally->step() * clocksPerCycle;
-        u32 slow = bus->takeSlowClocks(true);
-        if (!slowCycles) slow = 0;
-        lineClock += used + slow;
-        totalClocks += used + slow;
-        if (lineClock == start) [[unlikely]] {
-            const u32 next = idleUntil(start);
-            totalClocks += next - start;
-            lineClock = next;
-        }
-        if (!coarseRender) maria->renderTo(lineClock);
-        const u32 elapsed = lineClock - start;
-        const u32 n = tickRemainder - slow + elapsed;
-        const u32 ticks = n >> 2;
-        tickRemainder = n & 3;
-        totalTicks += ticks;
-        tia->clock(elapsed);
-        riot->clock(ticks);
-        xboard->clock(elapsed);
-        board->clock(elapsed, ticks);
-        if (board->hasPageChanges()) bus->syncPages();
+        stepAndClock(start);
         bool stop = false;
         if (entry != DebugEvent_e::LineEnd) stop = hook.onEvent(entry);
         if (!wasJammed && sally->isJammed()) stop = hook.onEvent(DebugEvent_e::Jam) || stop;

@@ -185,6 +185,7 @@ private:
     void sensePens(u32 dmaClock);
     void runPlainLine();
     void runSteppedLine();
+    void stepAndClock(u32 start);
     /// The stepped line with the debugger's hook; false when the hook stopped it.
     bool runDebugLine();
     bool runDebugSteppedLine();
