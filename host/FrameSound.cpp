@@ -34,7 +34,13 @@ FrameSound::~FrameSound() {
 
 bool FrameSound::start(Console& console) {
     samples.assign(static_cast<std::size_t>(mLEAD_FRAMES) * 2, 0);
-    return hm_setDevice("manual") == 0 && session.start(console, &windowToken);
+    if (hm_setDevice("manual") != 0 || !session.start(console, &windowToken)) return false;
+    // The sound library outlives a game in the same process, and its pause and mood survive a
+    // restart of the output: a game that paused its music (and with it the chips' sound) would
+    // leave the next one silent. A started output plays from nothing, as a fresh process does.
+    hm_stopAll();
+    hm_resume();
+    return true;
 }
 
 void FrameSound::close() {

@@ -24,7 +24,8 @@ public:
     FrameSound(const FrameSound&) = delete;
     FrameSound& operator=(const FrameSound&) = delete;
 
-    /// (Re)starts the output with the console's banks, from the lead of silence.
+    /// (Re)starts the output with the console's banks, from the lead of silence, with nothing
+    /// playing and no pause left by an earlier game.
     bool start(Console& console);
     void close();
     /// Renders one emulated frame's worth of device time; `count` receives the stereo frames

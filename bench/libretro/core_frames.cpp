@@ -1,5 +1,7 @@
 // The libretro core's speed as a front end sees it: retro_run with the picture and the sound
-// handed over, to compare with `quillrun --bench` on the same cartridge.
+// handed over, to compare with `quillrun --bench` on the same cartridge. A core always makes
+// the sound, so the like-for-like run is `quillrun --bench --wav FILE`; a silent quillrun
+// leaves out the sound chips' synthesis, which is most of the difference.
 //   libretro_bench [--frames N] [CARTRIDGE]   (no cartridge: the built-in demo)
 #include "tests/libretro/TestFrontend.h"
 

@@ -226,10 +226,8 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
         ASSERT_TRUE(f->api().unserialize(state.data(), state.size()));
         const Run_s second = runFrom(*f, 30);
         EXPECT_EQ(first.frames, straight.frames);
-        // (The SUPER image is silent in these frames. The headerless 32K and 48K images are
-        // silent in the core too, where quillrun hears them: a known fault, still open.)
-        const std::string image(name);
-        EXPECT_TRUE(image == "demosuper.bin" || image == "demo32k.bin" || image == "demo48k.bin" ||
+        // (The SUPER image is silent in these frames.)
+        EXPECT_TRUE(std::string(name) == "demosuper.bin" ||
                     std::any_of(straight.samples.begin(), straight.samples.end(),
                                 [](int16_t s) { return s != 0; }))
             << "no sound to compare";
@@ -258,6 +256,31 @@ TEST_F(CoreTest, StatesRoundTripExactlyOnEveryBoard) {
         EXPECT_EQ(after.stateAfter, first.stateAfter);
         EXPECT_FALSE(f->api().serialize(zeros.data(), size - 1)) << "a buffer too small";
     }
+}
+
+TEST_F(CoreTest, AGameThatPausedItsMusicLeavesTheNextOneHeard) {
+    // The sound library stays in memory from game to game while the core is loaded. The
+    // GALLEON demo pauses its music (and with it the chips' sound) on the left button.
+    const auto heard = [](const std::vector<int16_t>& samples) {
+        return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+    };
+    auto f = open();
+    ASSERT_TRUE(f->load(path("demo32k.bin")));
+    f->run(30);
+    const std::vector<int16_t> fresh = f->samples;
+    ASSERT_TRUE(heard(fresh));
+    ASSERT_TRUE(f->load(path("galleon.cdf")));
+    f->run(45);
+    f->setPad(0, mJOYPAD_B, true);
+    f->run(2);
+    f->setPad(0, mJOYPAD_B, false);
+    f->samples.clear();
+    f->run(10);
+    ASSERT_FALSE(heard(f->samples)) << "the demo no longer pauses on the button";
+    ASSERT_TRUE(f->load(path("demo32k.bin")));
+    f->samples.clear();
+    f->run(30);
+    EXPECT_TRUE(f->samples == fresh) << "the next game does not sound as it does on its own";
 }
 
 TEST_F(CoreTest, TheImagesHeaderChoosesTheRegionUnlessTheOptionDoes) {
