@@ -303,6 +303,27 @@ bool CartBoardBankSet::saveState(std::FILE* file) {
     return pokeys[0].saveState(file) && pokeys[1].saveState(file);
 }
 
+bool CartBoardBankSet::loadPokeys(std::FILE* file) {
+    if (!pokeys[1].isPresent()) return pokeys[0].loadState(file);
+    // The second chip's chunk can still be refused once the first chip has taken its own: the
+    // first chip's state is kept beforehand and put back then, so a refusal changes nothing.
+    u8 kept[128]; // the chunk's tag and its record
+    static_assert(sizeof kept > 6 + Pokey::mSTATE_SIZE);
+    std::FILE* keep = fmemopen(kept, sizeof kept, "w+b");
+    if (keep == nullptr) return false;
+    const bool kept0 = pokeys[0].saveState(keep) && std::fflush(keep) == 0;
+    if (kept0 && pokeys[0].loadState(file)) {
+        if (pokeys[1].loadState(file)) {
+            std::fclose(keep);
+            return true;
+        }
+        std::rewind(keep);
+        pokeys[0].loadState(keep);
+    }
+    std::fclose(keep);
+    return false;
+}
+
 bool CartBoardBankSet::loadState(std::FILE* file) {
     u8 record[mSTATE_SIZE];
     if (!loadChunk(file, tag(), record, sizeof record)) return false;
@@ -313,13 +334,11 @@ bool CartBoardBankSet::loadState(std::FILE* file) {
     // A linear board has no bank register; an offset must match its bank number.
     if (!r.complete() || newOffset != newBank * mAREA_SIZE || (!banked && newBank != 0))
         return false;
-    if (hasRam()) {
-        u8 saved[mRAM_SIZE];
-        const std::size_t size = hasLargeRam() ? mRAM_SIZE : mAREA_SIZE;
-        if (!readImage(file, saved, size)) return false;
-        std::memcpy(ram, saved, size);
-    }
-    if (!pokeys[0].loadState(file) || !pokeys[1].loadState(file)) return false;
+    u8 saved[mRAM_SIZE];
+    const std::size_t ramSize = !hasRam() ? 0 : hasLargeRam() ? mRAM_SIZE : mAREA_SIZE;
+    if (ramSize != 0 && !readImage(file, saved, ramSize)) return false;
+    if (!loadPokeys(file)) return false;
+    if (ramSize != 0) std::memcpy(ram, saved, ramSize);
     bank = newBank;
     bankBase = rom ? (bank * mAREA_SIZE) & (setSize - 1) : 0;
     mapPages();

@@ -49,6 +49,8 @@ public:
     bool loadState(std::FILE* file) override;
 
 private:
+    /// The chips' chunks, both or neither.
+    bool loadPokeys(std::FILE* file);
     /// Checks and applies a layout; false for what this board does not carry.
     bool configure(bool isBanked, A78Area_e what, u8 pokeyLocations);
     /// Reads `size` bytes of image (both sets of a BankSet image) after an optional EXROM.

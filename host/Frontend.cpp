@@ -322,6 +322,19 @@ void Frontend::runPass() {
     stepRequest = false;
 }
 
+int Frontend::knobAxis(unsigned action) {
+    GUID device{};
+    unsigned input = 0;
+    Joystick_s* joystick = nullptr;
+    if (!inputLibrary->getJoy(action, &device, &input) ||
+        !inputLibrary->getJoy(action, &joystick) || !joystick)
+        return mNO_AXIS;
+    const JoyState_s& st = joystick->state;
+    const s32 axes[8] = {st.x, st.y, st.z, st.rx, st.ry, st.rz, st.sliders[0], st.sliders[1]};
+    int axis = mNO_AXIS;
+    return axisOfInput(input, axes, &axis) ? axis : mNO_AXIS;
+}
+
 void Frontend::pollInputs() {
     u32* words[3] = {&switchWord, &playerWords[0], &playerWords[1]};
     for (unsigned i = 0; i < mACTION_COUNT; ++i) {
@@ -337,19 +350,10 @@ void Frontend::pollInputs() {
         u32 pad = 0;
         for (unsigned i = 0; i < mPORT_ACTIONS_PER_JACK; ++i)
             if (inputLibrary->isPressed(first + i)) pad |= mPORT_ACTIONS[i].pad;
-        // The knob reads the axis its binding names on the controller it is bound to.
-        int axis = mNO_AXIS;
-        GUID device{};
-        unsigned input = 0;
-        Joystick_s* joystick = nullptr;
-        if (inputLibrary->getJoy(first + mPORT_ACTION_KNOB, &device, &input) &&
-            inputLibrary->getJoy(first + mPORT_ACTION_KNOB, &joystick) && joystick) {
-            const JoyState_s& st = joystick->state;
-            const s32 axes[8] = {st.x,  st.y,  st.z,          st.rx,
-                                 st.ry, st.rz, st.sliders[0], st.sliders[1]};
-            if (!axisOfInput(input, axes, &axis)) axis = mNO_AXIS;
-        }
-        portHost.setPad(jack, pad, axis);
+        // Each knob reads the axis its binding names on the controller it is bound to.
+        const int axis = knobAxis(first + mPORT_ACTION_KNOB);
+        const int axis2 = knobAxis(first + mPORT_ACTION_KNOB2);
+        portHost.setPad(jack, pad, axis, axis2);
     }
 }
 

@@ -128,6 +128,8 @@ private:
     void applySettings();
     void writeSettings();
     void pollInputs();
+    /// The axis reading of a knob action bound to a controller's axis, else mNO_AXIS.
+    int knobAxis(unsigned action);
     void runDueFrame();
     /// Writes the SaveKey's file when a write cycle has ended (`atExit`: whatever it holds);
     /// a failure is told once until a write succeeds again.

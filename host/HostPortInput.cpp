@@ -55,7 +55,7 @@ void HostPortInput::onMouse(int x, int width) {
     const u16 now = paddleFromMouse(x, width);
     if (now == knob) return;
     knob = now;
-    for (Jack_s& jack : jacks) jack.axisKnob = false;
+    for (Jack_s& jack : jacks) jack.knob.follows = false;
 }
 
 bool HostPortInput::onButton(bool down, const PortDevice_e devices[2]) {
@@ -80,17 +80,22 @@ bool HostPortInput::onFocusLost() {
     return true;
 }
 
-void HostPortInput::setPad(u32 jack, u32 buttons, int axis) {
+void HostPortInput::KnobAxis_s::set(int now) {
+    axis = now;
+    if (now == mNO_AXIS) {
+        follows = false;
+    } else if (lastAxis == mNO_AXIS || std::abs(now - lastAxis) >= mAXIS_DEAD_ZONE) {
+        // The stick takes the paddle over when it moves, not while it rests.
+        if (lastAxis != mNO_AXIS) follows = true;
+        lastAxis = now;
+    }
+}
+
+void HostPortInput::setPad(u32 jack, u32 buttons, int axis, int axis2) {
     Jack_s& j = jacks[jack & 1];
     j.pad = buttons & mPAD_ALL;
-    j.axis = axis;
-    if (axis == mNO_AXIS) {
-        j.axisKnob = false;
-    } else if (j.lastAxis == mNO_AXIS || std::abs(axis - j.lastAxis) >= mAXIS_DEAD_ZONE) {
-        // The stick takes the paddle over when it moves, not while it rests.
-        if (j.lastAxis != mNO_AXIS) j.axisKnob = true;
-        j.lastAxis = axis;
-    }
+    j.knob.set(axis);
+    j.knob2.set(axis2);
 }
 
 PortInput_s HostPortInput::inputFor(u32 jack, PortDevice_e device) {
@@ -98,16 +103,28 @@ PortInput_s HostPortInput::inputFor(u32 jack, PortDevice_e device) {
     PortInput_s input;
     const bool held = button || (j.pad & mPAD_A);
     switch (device) {
-    case PortDevice_e::Paddles:
-        input.paddle[0] = j.axisKnob ? paddleFromAxis(j.axis) : knob;
-        input.paddleButtons = held ? 1 : 0;
+    case PortDevice_e::Paddles: {
+        input.paddle[0] = j.knob.follows ? paddleFromAxis(j.knob.axis) : knob;
+        // The second paddle: the pad's left and right turn it from where it is, which takes it
+        // from the second knob's axis until that moves again.
+        if (j.knob2.follows) j.secondKnob = paddleFromAxis(j.knob2.axis);
+        const int turn = (j.pad & mPAD_RIGHT ? 1 : 0) - (j.pad & mPAD_LEFT ? 1 : 0);
+        if (turn != 0) {
+            j.knob2.follows = false;
+            const int now = j.secondKnob + turn * static_cast<int>(mKEY_KNOB_STEP);
+            j.secondKnob = static_cast<u16>(std::clamp(now, 0, static_cast<int>(mPADDLE_MAX)));
+        }
+        input.paddle[1] = j.secondKnob;
+        input.paddleButtons = static_cast<u8>((held ? 1 : 0) | (j.pad & mPAD_B ? 2 : 0));
         break;
+    }
     case PortDevice_e::Driving: {
         // Sideways mouse motion in whole steps, and the knob axis as a turning speed; what is
         // left of a step waits for the next frame.
         s32 steps = capture ? (wheelPixels + motionX) / mPIXELS_PER_WHEEL_STEP : 0;
-        if (j.axis != mNO_AXIS && std::abs(j.axis) >= mAXIS_DEAD_ZONE) {
-            j.wheelRest += std::clamp(j.axis, -1000, 1000) * mAXIS_WHEEL_RATE / 1000;
+        const int axis = j.knob.axis;
+        if (axis != mNO_AXIS && std::abs(axis) >= mAXIS_DEAD_ZONE) {
+            j.wheelRest += std::clamp(axis, -1000, 1000) * mAXIS_WHEEL_RATE / 1000;
             steps += j.wheelRest / 1000;
             j.wheelRest %= 1000;
         }

@@ -1,7 +1,9 @@
 // The host's own devices turned into what a jack's device is told each frame:
 // - paddles: the first paddle of a jack follows the mouse's horizontal position over the window
-//   (its button the left mouse button), or the jack's knob axis on a game controller, whichever
-//   moved last;
+//   (its button the left mouse button, or the jack's pad A), or the jack's knob axis on a game
+//   controller, whichever moved last; the second follows the jack's second knob axis, or turns
+//   while the jack's pad left or right is held (keys or a d-pad), whichever moved last (its
+//   button the jack's pad B);
 // - the driving controller turns with the mouse's sideways motion while the mouse is captured,
 //   and with the jack's knob axis (deflection is turning speed);
 // - trak-ball and both mice follow the mouse's motion while it is captured (left and right
@@ -39,6 +41,9 @@ public:
     static constexpr int mAXIS_WHEEL_RATE = 500;
     /// An axis must move this far (of 1000) since the last frame to take a paddle over.
     static constexpr int mAXIS_DEAD_ZONE = 30;
+    /// How far the pad's left or right turns the second paddle per frame: a whole turn in a
+    /// little over a second at 60 frames.
+    static constexpr u16 mKEY_KNOB_STEP = mPADDLE_MAX / 64;
 
     /// Whether a device follows the mouse's motion, so that a click captures the mouse.
     static bool takesMouse(PortDevice_e device);
@@ -58,21 +63,29 @@ public:
     /// Shown after the window title: how to release a captured mouse, else empty.
     const char* titleNote() const { return capture ? " - mouse captured, F12 releases it" : ""; }
 
-    /// A jack's game-pad actions (mPAD_* bits) and knob axis (-1000 to 1000, or mNO_AXIS),
-    /// once per frame before inputFor.
-    void setPad(u32 jack, u32 buttons, int axis);
+    /// A jack's game-pad actions (mPAD_* bits) and its knobs' axes (-1000 to 1000, or
+    /// mNO_AXIS), before inputFor.
+    void setPad(u32 jack, u32 buttons, int axis, int axis2 = mNO_AXIS);
     /// What a jack holding `device` is told this frame.
     PortInput_s inputFor(u32 jack, PortDevice_e device);
     /// After both jacks were told: the frame's mouse motion is spent.
     void endFrame();
 
 private:
-    struct Jack_s {
-        u32 pad = 0;
+    /// A knob's axis, and whether the paddle follows it: once it moves past the dead zone
+    /// until something else moves the paddle.
+    struct KnobAxis_s {
         int axis = mNO_AXIS;
         int lastAxis = mNO_AXIS;
-        bool axisKnob = false; ///< the paddle follows the axis (it moved after the mouse)
-        int wheelRest = 0;     ///< thousandths of a step owed by the axis
+        bool follows = false;
+        void set(int now);
+    };
+    struct Jack_s {
+        u32 pad = 0;
+        KnobAxis_s knob;
+        KnobAxis_s knob2;
+        u16 secondKnob = mPADDLE_MAX / 2; ///< the second paddle while the keys turn it
+        int wheelRest = 0;                ///< thousandths of a step owed by the axis
     };
 
     Jack_s jacks[2];

@@ -1,5 +1,5 @@
 // The 17 input actions and the bits of the input words that they set, then the actions of the
-// devices in the jacks: each jack's game pad and knob.
+// devices in the jacks: each jack's game pad and its two knobs.
 #pragma once
 
 #include "common/InputWords.h"
@@ -52,43 +52,70 @@ inline const InputAction_s* findInputAction(std::string_view name) {
     return nullptr;
 }
 
-/// A game-pad button of a jack's SNES or Mega7800 pad, or its knob (an axis: the paddle's
-/// position or the driving controller's turning speed; `pad` 0), with the pad-slot input it
-/// starts bound to: the d-pad, A, B, X, Y, the shoulders, back, start, the stick clicks and
-/// the left stick's X axis of the first (left jack) or second (right jack) Xbox-style pad.
+/// A game-pad button of a jack's SNES or Mega7800 pad, or one of its knobs (an axis: the first
+/// knob is the first paddle's position or the driving controller's turning speed, the second
+/// the second paddle's position; `pad` 0), with the pad-slot input it starts bound to: the
+/// d-pad, A, B, X, Y, the shoulders, back, start, the stick clicks, the left stick's X axis and
+/// the right stick's X axis of the first (left jack) or second (right jack) Xbox-style pad.
 struct PortAction_s {
     const char* name;
     u32 pad;
     unsigned defaultInput;
 };
 
-inline constexpr unsigned mPORT_ACTIONS_PER_JACK = 16;
+inline constexpr unsigned mPORT_ACTIONS_PER_JACK = 17;
 /// The first jack action, after the 17 above, and the number of all actions.
 inline constexpr unsigned mPORT_ACTION_FIRST = 17;
 inline constexpr unsigned mALL_ACTIONS = mPORT_ACTION_FIRST + 2 * mPORT_ACTIONS_PER_JACK;
-/// Where a jack's knob is among its actions.
+/// Where a jack's knobs are among its actions.
 inline constexpr unsigned mPORT_ACTION_KNOB = 15;
+inline constexpr unsigned mPORT_ACTION_KNOB2 = 16;
 /// Bits 12-13 of a pad-slot input: the slot.
 inline constexpr unsigned mPAD_SLOT_SHIFT = 12;
 
 inline constexpr PortAction_s mPORT_ACTIONS[2 * mPORT_ACTIONS_PER_JACK] = {
-    {"j1up", mPAD_UP, 16},       {"j1down", mPAD_DOWN, 17},
-    {"j1left", mPAD_LEFT, 18},   {"j1right", mPAD_RIGHT, 19},
-    {"j1a", mPAD_A, 32},         {"j1b", mPAD_B, 33},
-    {"j1c", mPAD_C, 37},         {"j1x", mPAD_X, 34},
-    {"j1y", mPAD_Y, 35},         {"j1z", mPAD_Z, 36},
-    {"j1l", mPAD_L, 36},         {"j1r", mPAD_R, 37},
-    {"j1start", mPAD_START, 39}, {"j1select", mPAD_SELECT, 38},
-    {"j1mode", mPAD_MODE, 40},   {"j1knob", 0, 1},
-    {"j2up", mPAD_UP, 16},       {"j2down", mPAD_DOWN, 17},
-    {"j2left", mPAD_LEFT, 18},   {"j2right", mPAD_RIGHT, 19},
-    {"j2a", mPAD_A, 32},         {"j2b", mPAD_B, 33},
-    {"j2c", mPAD_C, 37},         {"j2x", mPAD_X, 34},
-    {"j2y", mPAD_Y, 35},         {"j2z", mPAD_Z, 36},
-    {"j2l", mPAD_L, 36},         {"j2r", mPAD_R, 37},
-    {"j2start", mPAD_START, 39}, {"j2select", mPAD_SELECT, 38},
-    {"j2mode", mPAD_MODE, 40},   {"j2knob", 0, 1},
+    {"j1up", mPAD_UP, 16},
+    {"j1down", mPAD_DOWN, 17},
+    {"j1left", mPAD_LEFT, 18},
+    {"j1right", mPAD_RIGHT, 19},
+    {"j1a", mPAD_A, 32},
+    {"j1b", mPAD_B, 33},
+    {"j1c", mPAD_C, 37},
+    {"j1x", mPAD_X, 34},
+    {"j1y", mPAD_Y, 35},
+    {"j1z", mPAD_Z, 36},
+    {"j1l", mPAD_L, 36},
+    {"j1r", mPAD_R, 37},
+    {"j1start", mPAD_START, 39},
+    {"j1select", mPAD_SELECT, 38},
+    {"j1mode", mPAD_MODE, 40},
+    {"j1knob", 0, 1},
+    {"j1knob2", 0, 7},
+    {"j2up", mPAD_UP, 16},
+    {"j2down", mPAD_DOWN, 17},
+    {"j2left", mPAD_LEFT, 18},
+    {"j2right", mPAD_RIGHT, 19},
+    {"j2a", mPAD_A, 32},
+    {"j2b", mPAD_B, 33},
+    {"j2c", mPAD_C, 37},
+    {"j2x", mPAD_X, 34},
+    {"j2y", mPAD_Y, 35},
+    {"j2z", mPAD_Z, 36},
+    {"j2l", mPAD_L, 36},
+    {"j2r", mPAD_R, 37},
+    {"j2start", mPAD_START, 39},
+    {"j2select", mPAD_SELECT, 38},
+    {"j2mode", mPAD_MODE, 40},
+    {"j2knob", 0, 1},
+    {"j2knob2", 0, 7},
 };
+
+/// Whether action `index` of all of them is a knob (bound to an axis, not a button).
+inline bool isKnobAction(unsigned index) {
+    if (index < mPORT_ACTION_FIRST || index >= mALL_ACTIONS) return false;
+    const unsigned within = (index - mPORT_ACTION_FIRST) % mPORT_ACTIONS_PER_JACK;
+    return within == mPORT_ACTION_KNOB || within == mPORT_ACTION_KNOB2;
+}
 
 /// The name of action `index` of all of them (the key of its binding in the settings file).
 inline const char* actionName(unsigned index) {

@@ -13,10 +13,11 @@ const char* const mINPUT_LABELS[InputSession::mACTIONS] = {
     "Player 2, B",    "Player 2, VCS",   "Jack 1, Up",     "Jack 1, Down",    "Jack 1, Left",
     "Jack 1, Right",  "Jack 1, A",       "Jack 1, B",      "Jack 1, C",       "Jack 1, X",
     "Jack 1, Y",      "Jack 1, Z",       "Jack 1, L",      "Jack 1, R",       "Jack 1, Start",
-    "Jack 1, Select", "Jack 1, Mode",    "Jack 1, Knob",   "Jack 2, Up",      "Jack 2, Down",
-    "Jack 2, Left",   "Jack 2, Right",   "Jack 2, A",      "Jack 2, B",       "Jack 2, C",
-    "Jack 2, X",      "Jack 2, Y",       "Jack 2, Z",      "Jack 2, L",       "Jack 2, R",
-    "Jack 2, Start",  "Jack 2, Select",  "Jack 2, Mode",   "Jack 2, Knob",
+    "Jack 1, Select", "Jack 1, Mode",    "Jack 1, Knob",   "Jack 1, Knob 2",  "Jack 2, Up",
+    "Jack 2, Down",   "Jack 2, Left",    "Jack 2, Right",  "Jack 2, A",       "Jack 2, B",
+    "Jack 2, C",      "Jack 2, X",       "Jack 2, Y",      "Jack 2, Z",       "Jack 2, L",
+    "Jack 2, R",      "Jack 2, Start",   "Jack 2, Select", "Jack 2, Mode",    "Jack 2, Knob",
+    "Jack 2, Knob 2",
 };
 
 namespace {
@@ -103,8 +104,8 @@ void InputSession::startSequence(Button_e button) {
     switch (button) {
     case mSET_CONSOLE: first = 0, last = 2; break;
     case mSET_PLAYER1: first = 3, last = 9; break;
-    case mSET_JACK1: first = 17, last = 32; break;
-    case mSET_JACK2: first = 33, last = 48; break;
+    case mSET_JACK1: first = mJACK1_FIRST, last = mJACK2_FIRST - 1; break;
+    case mSET_JACK2: first = mJACK2_FIRST, last = mACTIONS - 1; break;
     default: first = 10, last = 16; break;
     }
     row = first;
@@ -180,8 +181,7 @@ std::string InputSession::message() const {
                "manually.\n[Auto] will have the computer guess what's best. [Rescan] redetects "
                "and lists all connected Joysticks. [Set Jack 1] and [Set Jack 2] bind the pads "
                "and the knob (an axis) of the devices in Options > Controllers.";
-    if (row == mPORT_ACTION_FIRST + mPORT_ACTION_KNOB ||
-        row == mPORT_ACTION_FIRST + mPORT_ACTIONS_PER_JACK + mPORT_ACTION_KNOB)
+    if (isKnobAction(row))
         return std::string("Move the stick for : [") + mINPUT_LABELS[row] +
                "]\nPush it the way that turns the knob clockwise (a paddle to its high end).";
     return std::string("Press the new button for : [") + mINPUT_LABELS[row] +

@@ -1,10 +1,11 @@
 // The "Input" and "Joystick Disconnected" dialogs without their windows: the binding texts,
 // the capture sequence driven by a 50 ms timer, Auto, Rescan, the light-gun check boxes, and
 // OK and Cancel, on the front end's input library and console. Beside the 17 joystick and
-// console actions it binds each jack's game pad and knob (host/InputActions.h).
+// console actions it binds each jack's game pad and two knobs (host/InputActions.h).
 #pragma once
 
 #include "common/Types.h"
+#include "host/InputActions.h"
 #include "padloom/Padloom.h"
 
 #include <mutex>
@@ -14,7 +15,7 @@
 class Console;
 
 /// The label text of each action ("Console, Reset" ... "Player 2, VCS", "Jack 1, Up" ...
-/// "Jack 2, Knob").
+/// "Jack 2, Knob 2").
 extern const char* const mINPUT_LABELS[];
 
 /// A GUID as "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X".
@@ -31,7 +32,10 @@ enum class RowLook_e {
 
 class InputSession {
 public:
-    static constexpr unsigned mACTIONS = 17 + 32;
+    static constexpr unsigned mACTIONS = mALL_ACTIONS;
+    /// The first action of each jack.
+    static constexpr unsigned mJACK1_FIRST = mPORT_ACTION_FIRST;
+    static constexpr unsigned mJACK2_FIRST = mPORT_ACTION_FIRST + mPORT_ACTIONS_PER_JACK;
     static constexpr unsigned mBUTTONS = 9;
     enum Button_e {
         mOK,
@@ -52,7 +56,7 @@ public:
     /// changed.
     bool tick(bool escapeDown);
     /// "Set Console", "Set Player 1", "Set Player 2": a sequence over actions 0-2, 3-9, 10-16;
-    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knob (17-32, 33-48).
+    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knobs (17-33, 34-50).
     void startSequence(Button_e button);
     void autoMap();
     /// "Rescan": the controller list is rebuilt; the caller then shows it.

@@ -2,6 +2,8 @@
 // a reset (and a whole one after an accepted state), in which a program reads every window
 // of the cartridge space over and over: no state may make a board index outside its arrays. The
 // first byte chooses the board; the rest is the chunk.
+//
+// QUILL_FUZZ_SEEDS=folder writes one real chunk per board there as seeds and exits.
 #include "cart/CartBoard32K.h"
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"
@@ -12,8 +14,10 @@
 #include "core/Console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,7 +119,45 @@ Machine& machine(std::size_t index) {
     return machines[index];
 }
 
+void writeSeeds(const std::string& folder) {
+    for (std::size_t i = 0; i < mSETUPS; ++i) {
+        Machine& m = machine(i);
+        // Away from power-on as a game moves it: a bank with bit 5 set (the other half of
+        // RAM banked by it), RAM written on both sides of a halt-banked board, a POKEY.
+        Bus& bus = m.console->getBus();
+        bus.write(0x8000, 0x23);
+        bus.write(0x4010, 0x11);
+        bus.write(0xC123, 0x5A);
+        bus.write(0x0441, 0xA4);
+        bus.write(0x0451, 0xA4);
+        for (int f = 0; f < 3; ++f) m.console->runFrame();
+        std::FILE* chunk = std::tmpfile();
+        if (chunk == nullptr || !m.board->saveState(chunk)) std::abort();
+        std::vector<u8> seed(1, static_cast<u8>(i));
+        std::fflush(chunk);
+        const long size = std::ftell(chunk);
+        std::rewind(chunk);
+        seed.resize(1 + static_cast<std::size_t>(size));
+        if (size > 0 && std::fread(seed.data() + 1, 1, seed.size() - 1, chunk) != seed.size() - 1)
+            std::abort();
+        std::fclose(chunk);
+        const std::string path = folder + "/setup" + std::to_string(i);
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr || std::fwrite(seed.data(), 1, seed.size(), out) != seed.size())
+            std::abort();
+        std::fclose(out);
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = std::getenv("QUILL_FUZZ_SEEDS")) {
+        writeSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (size < 2) return 0;

@@ -52,6 +52,16 @@ Bytes image(u8 typeHigh, u8 typeLow, const Bytes& rom) {
     return join({h, rom});
 }
 
+/// A version-4 image: the mapper, options and audio bytes name the board.
+Bytes imageV4(u8 mapper, u8 options, u8 audio, const Bytes& rom) {
+    Bytes i = image(0, 0, rom);
+    i[0] = 4;
+    i[64] = mapper;
+    i[65] = options;
+    i[67] = audio;
+    return i;
+}
+
 std::FILE* fileHolding(const u8* data, std::size_t size) {
     std::FILE* f = std::tmpfile();
     if (f == nullptr) return nullptr;
@@ -102,6 +112,13 @@ std::vector<std::unique_ptr<Console>> makeConsoles() {
         image(0, 0x06, super),
         image(0, 0x0A, join({filler, super})),
         image(0, 0x03, super),
+        // The homebrew boards: BankSet on linear and SuperGame images (the display reads the
+        // second set, here the same program), halt-banked RAM, RAM banked by bit 5 of the bank
+        // register, and two POKEYs.
+        imageV4(0, 0x80, 0x01, join({rom, rom})),
+        imageV4(1, 0x83, 0x03, join({super, super})),
+        imageV4(1, 0x06, 0x02, super),
+        imageV4(0, 0x00, 0x04, join({slice(filler, 0, 0x1000), filler, rom})),
     };
     static const char mEMPTY[] = "DarUzuvad\nEMPTY\nFuzz Cartridge\n";
     std::vector<std::unique_ptr<Console>> consoles;
@@ -138,6 +155,9 @@ void writeSeeds(const std::string& folder) {
         c.getBus().write(0x0470, 0x1A);
         c.getBus().write(0x4000, 0x55);
         c.getBus().write(0x0451, 0xA4);
+        c.getBus().write(0x8000, 0x23); // bit 5 picks the banked RAM's other half
+        c.getBus().write(0xC123, 0x5A); // the display's half of the halt-banked RAM
+        c.getBus().write(0x0441, 0xA4);
         for (int f = 0; f < 30; ++f) c.runFrame();
         Bytes seed = saved(c);
         seed.insert(seed.begin(), static_cast<u8>(i));

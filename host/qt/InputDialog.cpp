@@ -26,11 +26,11 @@ const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
     "IDC_INPUT_J1_RIGHT", "IDC_INPUT_J1_A",     "IDC_INPUT_J1_B",      "IDC_INPUT_J1_C",
     "IDC_INPUT_J1_X",     "IDC_INPUT_J1_Y",     "IDC_INPUT_J1_Z",      "IDC_INPUT_J1_L",
     "IDC_INPUT_J1_R",     "IDC_INPUT_J1_START", "IDC_INPUT_J1_SELECT", "IDC_INPUT_J1_MODE",
-    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J2_UP",    "IDC_INPUT_J2_DOWN",   "IDC_INPUT_J2_LEFT",
-    "IDC_INPUT_J2_RIGHT", "IDC_INPUT_J2_A",     "IDC_INPUT_J2_B",      "IDC_INPUT_J2_C",
-    "IDC_INPUT_J2_X",     "IDC_INPUT_J2_Y",     "IDC_INPUT_J2_Z",      "IDC_INPUT_J2_L",
-    "IDC_INPUT_J2_R",     "IDC_INPUT_J2_START", "IDC_INPUT_J2_SELECT", "IDC_INPUT_J2_MODE",
-    "IDC_INPUT_J2_KNOB",
+    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J1_KNOB2", "IDC_INPUT_J2_UP",     "IDC_INPUT_J2_DOWN",
+    "IDC_INPUT_J2_LEFT",  "IDC_INPUT_J2_RIGHT", "IDC_INPUT_J2_A",      "IDC_INPUT_J2_B",
+    "IDC_INPUT_J2_C",     "IDC_INPUT_J2_X",     "IDC_INPUT_J2_Y",      "IDC_INPUT_J2_Z",
+    "IDC_INPUT_J2_L",     "IDC_INPUT_J2_R",     "IDC_INPUT_J2_START",  "IDC_INPUT_J2_SELECT",
+    "IDC_INPUT_J2_MODE",  "IDC_INPUT_J2_KNOB",  "IDC_INPUT_J2_KNOB2",
 };
 
 /// A group of actions `first` to `last`, each a label and its binding text, in `columns` pairs
@@ -114,8 +114,11 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
     // The pads and knobs of the devices in the jacks (Options > Controllers), below.
     auto* jacks = new QHBoxLayout;
-    jacks->addWidget(actionGroup("Jack 1: Pad and Knob", 17, 32, bindings, this, 2, 130));
-    jacks->addWidget(actionGroup("Jack 2: Pad and Knob", 33, 48, bindings, this, 2, 130));
+    constexpr unsigned mJ1 = InputSession::mJACK1_FIRST;
+    constexpr unsigned mJ2 = InputSession::mJACK2_FIRST;
+    constexpr unsigned mEND = InputSession::mACTIONS;
+    jacks->addWidget(actionGroup("Jack 1: Pad and Knobs", mJ1, mJ2 - 1, bindings, this, 2, 130));
+    jacks->addWidget(actionGroup("Jack 2: Pad and Knobs", mJ2, mEND - 1, bindings, this, 2, 130));
     groups->addLayout(jacks, 3, 0, 1, 3);
 
     messageLine = new QLabel(this);

@@ -5,6 +5,7 @@
 #include "cart/CartBoard48K.h"
 #include "cart/CartBoardAbsolute.h"
 #include "cart/CartBoardActivision.h"
+#include "cart/CartBoardBankSet.h"
 #include "cart/CartBoardEmpty.h"
 #include "cart/CartBoardSuper.h"
 #include "core/Console.h"
@@ -21,6 +22,22 @@ using MakeBoard = std::function<std::unique_ptr<CartBoard>()>;
 
 template <typename Board> MakeBoard image(u32 size, u8 type) {
     return [=] { return boardFromImage<Board>(size, type, markedRom(size)); };
+}
+
+/// A homebrew board from a version-4 header: `twoSets` images of `size` bytes in all.
+MakeBoard bankSet(bool twoSets, u32 size, u8 mapper, u8 options, u8 audio) {
+    return [=]() -> std::unique_ptr<CartBoard> {
+        std::vector<u8> header = imageHeader(size, 0, 0);
+        header[0] = 4;
+        header[64] = mapper;
+        header[65] = options;
+        header[67] = audio;
+        auto file = fileHolding(markedRom(size));
+        auto board = std::make_unique<CartBoardBankSet>(twoSets);
+        if (!board->loadA78(file->get(), header.data(), size)) return nullptr;
+        board->reset();
+        return board;
+    };
 }
 
 struct StateCase {
@@ -55,6 +72,20 @@ const StateCase stateCases[] = {
      image<CartBoardSuper>(0x20000, 0x03),
      {{0x8000, 0x03}, {0x4003, 0x44}},
      6 + 12 + mPOKEY},
+    // The homebrew boards: RAM written on both sides of the halt-banked RAM, the other half of
+    // the RAM banked by bit 5 of the bank register, and two POKEYs.
+    {"BANKSET halt-banked RAM",
+     bankSet(true, 0x40000, 1, 0x83, 0),
+     {{0x8000, 0x05}, {0x4000, 0x77}, {0xC001, 0x88}},
+     8 + 8 + 2 * mRAM},
+    {"SUPERGAME bank-switched RAM",
+     bankSet(false, 0x20000, 1, 0x06, 0),
+     {{0x8000, 0x23}, {0x4000, 0x99}, {0x8000, 0x03}, {0x4000, 0x66}},
+     10 + 8 + 2 * mRAM},
+    {"BANKSET two POKEYs",
+     bankSet(true, 0x10000, 0, 0x80, 3),
+     {{0x0441, 0x12}, {0x0458, 0x34}},
+     8 + 8 + 2 * mPOKEY},
 };
 
 const StateCase& stateCase(const char* name) {
@@ -131,6 +162,9 @@ TEST(BoardState, RecordsHaveTheirFixedLayout) {
         {},
         chunk("SUPER", {0x02, 0xFF, 0, 0, 0x00, 0x80, 0x00, 0, 0x00, 0xC0, 0x3F, 0}),
         chunk("SUPER", {0x03, 0xFF, 0, 0, 0x00, 0xC0, 0x00, 0, 0x00, 0xC0, 0x3F, 0}),
+        {},
+        {},
+        {},
     };
     expected[11].insert(expected[11].end(), pokeyInSuper.begin(), pokeyInSuper.end());
     static_assert(std::size(expected) == std::size(stateCases));

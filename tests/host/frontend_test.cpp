@@ -463,7 +463,7 @@ protected:
     }
 };
 
-TEST_F(FrontendPadTest, AGamePadPlaysAJacksPadAndItsStickTurnsThePaddleAndTheWheel) {
+TEST_F(FrontendPadTest, AGamePadPlaysAJacksPadAndItsSticksTurnThePaddlesAndTheWheel) {
     pltest::XboxPad pad; // the first pad: jack 1's pad and knob from the start
     ASSERT_TRUE(frontend.startup(""));
     frontend.onFocus(true);
@@ -490,6 +490,18 @@ TEST_F(FrontendPadTest, AGamePadPlaysAJacksPadAndItsStickTurnsThePaddleAndTheWhe
     pad->axis(pltest::XboxPad::mLX, -32768);
     pass();
     EXPECT_EQ(jack(0).paddle[0], 0);
+    // The right stick's X axis turns the second paddle, the d-pad too; B is its button.
+    pad->axis(pltest::XboxPad::mRX, 32767);
+    pass();
+    EXPECT_EQ(jack(0).paddle[1], mPADDLE_MAX);
+    EXPECT_EQ(jack(0).paddle[0], 0);
+    pad->hat(0, SDL_HAT_LEFT);
+    pad->button(pltest::XboxPad::mB, true);
+    pass();
+    EXPECT_EQ(jack(0).paddle[1], mPADDLE_MAX - HostPortInput::mKEY_KNOB_STEP);
+    EXPECT_EQ(jack(0).paddleButtons, 2);
+    pad->hat(0, SDL_HAT_CENTERED);
+    pad->button(pltest::XboxPad::mB, false);
     console.setPortDevice(0, PortDevice_e::Driving);
     s32 steps = 0;
     for (int frame = 0; frame < 4; ++frame) {
@@ -501,6 +513,7 @@ TEST_F(FrontendPadTest, AGamePadPlaysAJacksPadAndItsStickTurnsThePaddleAndTheWhe
     // Every jack binding was written with the others.
     const std::string ini = temp.read("Quillmark.ini");
     EXPECT_NE(ini.find("j1knob=joy"), std::string::npos);
+    EXPECT_NE(ini.find("j2knob2=joy"), std::string::npos);
     EXPECT_NE(ini.find("j2mode=joy"), std::string::npos);
 }
 

@@ -52,6 +52,43 @@ TEST(HostPortInput, AStickTakesThePaddleOverWhenItMovesAndTheMouseTakesItBack) {
     EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).paddle[0], mPADDLE_MAX);
 }
 
+TEST(HostPortInput, TheSecondPaddleFollowsTheSecondKnobOrTurnsWithThePadsLeftAndRight) {
+    HostPortInput host;
+    host.onMouse(0, 641);
+    auto second = [&host](u32 buttons, int axis2) {
+        host.setPad(0, buttons, mNO_AXIS, axis2);
+        return host.inputFor(0, PortDevice_e::Paddles);
+    };
+    // Unbound it rests in the middle, whatever the mouse does to the first.
+    EXPECT_EQ(second(0, mNO_AXIS).paddle[1], mPADDLE_MAX / 2);
+    EXPECT_EQ(second(0, mNO_AXIS).paddle[0], 0);
+    // A stick resting off centre does not take it; one that moves does, and the first paddle
+    // stays with the mouse.
+    EXPECT_EQ(second(0, 400).paddle[1], mPADDLE_MAX / 2);
+    PortInput_s in = second(0, 1000);
+    EXPECT_EQ(in.paddle[1], mPADDLE_MAX);
+    EXPECT_EQ(in.paddle[0], 0);
+    // Right or left turns it a step a frame from where the stick left it, held at the ends.
+    in = second(mPAD_LEFT, 1000);
+    EXPECT_EQ(in.paddle[1], mPADDLE_MAX - HostPortInput::mKEY_KNOB_STEP);
+    EXPECT_EQ(second(mPAD_RIGHT, 1000).paddle[1], mPADDLE_MAX);
+    EXPECT_EQ(second(mPAD_RIGHT, 1000).paddle[1], mPADDLE_MAX);
+    for (int frame = 0; frame < 70; ++frame) second(mPAD_LEFT, 1010);
+    EXPECT_EQ(second(0, 1010).paddle[1], 0); // the stick inside its dead zone keeps still
+    EXPECT_EQ(second(0, -1000).paddle[1], 0);
+    EXPECT_EQ(second(0, 0).paddle[1], mPADDLE_MAX / 2);
+    // Its button is the pad's B, the first paddle's the mouse button or the pad's A.
+    EXPECT_EQ(second(mPAD_B, 0).paddleButtons, 2);
+    EXPECT_EQ(second(mPAD_A | mPAD_B, 0).paddleButtons, 3);
+    host.onButton(true, nullptr);
+    EXPECT_EQ(second(0, 0).paddleButtons, 1);
+    // The other jack's second paddle is its own.
+    host.setPad(1, mPAD_RIGHT, mNO_AXIS);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::Paddles).paddle[1],
+              mPADDLE_MAX / 2 + HostPortInput::mKEY_KNOB_STEP);
+    EXPECT_EQ(second(0, 0).paddle[1], mPADDLE_MAX / 2);
+}
+
 TEST(HostPortInput, TheCapturedMouseMovesTrakBallsMiceAndTheWheel) {
     HostPortInput host;
     const PortDevice_e joysticks[2] = {PortDevice_e::Joystick, PortDevice_e::Paddles};

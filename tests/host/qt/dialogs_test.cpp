@@ -172,7 +172,7 @@ TEST_F(InputDialogTest, AJacksPadIsNamedWhileUnpluggedAndSetJackBindsItsButtonsA
     dialog.tick();
     EXPECT_EQ(dialog.binding(mJ2)->text(), "A");
     EXPECT_EQ(dialog.state().currentAction(), mJ2 + 1);
-    // The sequence ends on the knob, which asks for a stick.
+    // The sequence ends on the knobs, which ask for a stick.
     for (unsigned i = 1; i < mPORT_ACTION_KNOB; ++i) {
         key(mKEY_B, true);
         dialog.tick();
@@ -181,6 +181,7 @@ TEST_F(InputDialogTest, AJacksPadIsNamedWhileUnpluggedAndSetJackBindsItsButtonsA
     }
     EXPECT_EQ(dialog.state().currentAction(), mJ2 + mPORT_ACTION_KNOB);
     EXPECT_NE(dialog.state().message().find("Move the stick"), std::string::npos);
+    EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KNOB2)->text(), "P2 : X ROT,+");
     dialog.button(InputSession::mOK)->click();
 }
 
