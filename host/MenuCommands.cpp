@@ -423,6 +423,9 @@ bool MenuCommands::onCommand(int id) {
         replaceControlBits(mCTL_TRIPLE_BANDWIDTH | mCTL_BANDWIDTH_SET,
                            (~console.getControl() & mCTL_TRIPLE_BANDWIDTH) | mCTL_BANDWIDTH_SET);
         break;
+    case mCMD_DEBUGGER:
+        if (running) frontend.platform.showDebugger();
+        break;
     case mCMD_FRAME_STEP:
         if (!running) break;
         if (frontend.paused)

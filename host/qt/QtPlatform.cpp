@@ -3,6 +3,7 @@
 #include "host/Frontend.h"
 #include "host/MenuTable.h"
 #include "host/Messages.h"
+#include "host/qt/DebugWindow.h"
 #include "host/qt/InputDialog.h"
 #include "host/qt/KeyTranslation.h"
 #include "host/qt/MainWindow.h"
@@ -390,6 +391,34 @@ bool QtPlatform::browseCartridge(std::string& path) {
 
 void QtPlatform::captureMouse(bool capture) {
     if (window) window->clientArea()->setCaptured(capture);
+}
+
+void QtPlatform::showDebugger() {
+    if (!frontend) return;
+    if (!debugWindow) {
+        DebugSession& session = frontend->attachDebugger();
+        const std::string labels = session.loadLabelsBeside(frontend->commands->currentFile);
+        debugWindow = new DebugWindow(session);
+        std::string geometry, panes;
+        frontend->settings->readDebuggerLayout(geometry, panes);
+        if (geometry.empty() && window) // beside the game window
+            debugWindow->move(window->frameGeometry().topRight() + QPoint(8, 0));
+        debugWindow->restoreLayout(geometry, panes);
+        if (!labels.empty())
+            debugWindow->runCommand("# " + QString::fromStdString(labels).trimmed());
+        DebugWindow* shown = debugWindow;
+        debugWindow->onClosed = [this, shown] {
+            frontend->settings->writeDebuggerLayout(shown->geometryText(), shown->panesText());
+            frontend->detachDebugger();
+        };
+    }
+    debugWindow->show();
+    debugWindow->raise();
+    debugWindow->activateWindow();
+}
+
+void QtPlatform::closeDebugger() {
+    if (debugWindow) debugWindow->close();
 }
 
 void QtPlatform::closeWindow() {
