@@ -187,13 +187,30 @@ void DebugSession::fillChips() {
 void DebugSession::refresh() {
     // The picture is drawn up to the beam before anyone looks at it.
     console.getMaria().flushRender();
+    // A fill that finds nothing new (a view command, a breakpoint added) keeps the marks of
+    // the step before.
+    const std::vector<DebugField_s> oldRegisters = registers;
+    const std::vector<DebugField_s> oldChips = chips;
     fillRegisters();
     fillChips();
+    const auto same = [](const std::vector<DebugField_s>& a, const std::vector<DebugField_s>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](auto& x, auto& y) { return x.name == y.name && x.value == y.value; });
+    };
     const Bus& bus = console.getBus();
-    for (u32 a = 0; a < 65536; ++a) {
-        const u8 v = bus.peek(static_cast<u16>(a), false);
-        changedMemory[a] = fills > 0 && v != memory[a];
-        memory[a] = v;
+    bool memoryMoved = false;
+    for (u32 a = 0; a < 65536 && !memoryMoved; ++a)
+        memoryMoved = bus.peek(static_cast<u16>(a), false) != memory[a];
+    if (fills > 0 && !memoryMoved && same(registers, oldRegisters) && same(chips, oldChips)) {
+        registers = oldRegisters;
+        chips = oldChips;
+    } else {
+        for (u32 a = 0; a < 65536; ++a) {
+            const u8 v = bus.peek(static_cast<u16>(a), false);
+            changedMemory[a] = fills > 0 && v != memory[a];
+            memory[a] = v;
+        }
     }
     displayLists = describeDisplayLists(console);
     // At a frame's start Maria's record of the lines is empty: the graph keeps the frame
@@ -220,18 +237,21 @@ std::vector<DebugCodeLine_s> DebugSession::disassembly(u32 before, u32 after) co
     const SymbolTable& symbols = debugger->getSymbols();
     // The earliest start, up to three bytes an instruction ahead, whose instructions decode
     // onto the PC.
+    // onto the PC; one that meets no undocumented opcode on the way is taken first.
     u16 start = pc;
-    for (u32 back = std::min<u32>(before * 3, pc); back > 0; --back) {
+    bool clean = false;
+    for (u32 back = std::min<u32>(before * 3, pc); back > 0 && !clean; --back) {
         u16 a = static_cast<u16>(pc - back);
         u32 count = 0;
+        bool documented = true;
         while (a < pc) {
+            documented = documented && !isUndocumentedOpcode(peek(a));
             a = static_cast<u16>(a + disassemble(peek, a, nullptr).length);
             ++count;
         }
-        if (a == pc && count <= before) {
-            start = static_cast<u16>(pc - back);
-            break;
-        }
+        if (a != pc || count > before || (start != pc && !documented)) continue;
+        start = static_cast<u16>(pc - back);
+        clean = documented;
     }
     std::vector<u8> covered(65536, 0);
     for (const Breakpoint_s& b : debugger->getBreakpoints())

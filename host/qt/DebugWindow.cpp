@@ -262,12 +262,16 @@ void DebugWindow::addPane(const char* name, const char* title, QWidget* widget,
 
 void DebugWindow::append(const QString& text) {
     output->appendPlainText(text);
+    if (log)
+        for (const QString& line : text.split('\n')) std::fprintf(log, "D %s\n", qPrintable(line));
 }
 
 void DebugWindow::runCommand(const QString& line) {
     append("> " + line);
     const std::string reply = session.command(line.toStdString());
-    if (!reply.empty()) append(QString::fromStdString(reply).trimmed());
+    QString shown = QString::fromStdString(reply);
+    while (shown.endsWith('\n')) shown.chop(1);
+    if (!shown.isEmpty()) append(shown);
     wasRunning = session.isRunning();
     showPanes();
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     void restoreLayout(const std::string& geometry, const std::string& panes);
     /// Told once when the window closes (the host then detaches the debugger).
     std::function<void()> onClosed;
+    /// The measuring log: every line the prompt shows also goes there ("D text").
+    std::FILE* log = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -399,10 +399,24 @@ void QtPlatform::showDebugger() {
         DebugSession& session = frontend->attachDebugger();
         const std::string labels = session.loadLabelsBeside(frontend->commands->currentFile);
         debugWindow = new DebugWindow(session);
+        debugWindow->log = frontend->traceLog();
         std::string geometry, panes;
         frontend->settings->readDebuggerLayout(geometry, panes);
-        if (geometry.empty() && window) // beside the game window
-            debugWindow->move(window->frameGeometry().topRight() + QPoint(8, 0));
+        if (geometry.empty() && window) {
+            // Beside the game window, as far as the screen lets it.
+            const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect();
+            QPoint at = window->frameGeometry().topRight() + QPoint(8, 0);
+            if (!screen.isEmpty() && screen.right() - at.x() >= 760)
+                debugWindow->resize(std::min(debugWindow->width(), screen.right() - at.x()),
+                                    debugWindow->height());
+            if (!screen.isEmpty()) {
+                at.setX(std::max(screen.left(),
+                                 std::min(at.x(), screen.right() - debugWindow->width())));
+                at.setY(std::max(screen.top(),
+                                 std::min(at.y(), screen.bottom() - debugWindow->height())));
+            }
+            debugWindow->move(at);
+        }
         debugWindow->restoreLayout(geometry, panes);
         if (!labels.empty())
             debugWindow->runCommand("# " + QString::fromStdString(labels).trimmed());

@@ -58,6 +58,9 @@ TEST_F(DebugSessionTest, TypedBreakpointStopsTheRunningGameAndAStepMarksWhatChan
     EXPECT_TRUE(reg("PC").changed);
     EXPECT_FALSE(reg("SP").changed);
     EXPECT_FALSE(reg("X").changed);
+    session->command("regs"); // looking changes nothing: the marks stay
+    EXPECT_TRUE(reg("PC").changed);
+    EXPECT_TRUE(session->memoryChanged(0x40));
     EXPECT_EQ(session->memoryByte(0x40), static_cast<u8>(counter + 1));
     EXPECT_TRUE(session->memoryChanged(0x40));
     EXPECT_FALSE(session->memoryChanged(0x41));
