@@ -507,7 +507,8 @@ bool MenuCommands::isEnabled(int id) const {
     case mCMD_HARD_RESET:
     case mCMD_PAUSE:
     case mCMD_SAVE_STATE:
-    case mCMD_LOAD_STATE: return running;
+    case mCMD_LOAD_STATE:
+    case mCMD_DEBUGGER: return running;
     case mCMD_NTSC:
     case mCMD_PAL:
     case mCMD_BIOS: return !running;
