@@ -357,6 +357,39 @@ void Frontend::pollInputs() {
     }
 }
 
+DebugSession& Frontend::attachDebugger() {
+    if (debugSession) return *debugSession;
+    std::lock_guard<std::recursive_mutex> lock(emulationMutex);
+    debugSession = std::make_unique<DebugSession>(*console);
+    debuggerSoundWasPaused = hm_isPaused() != 0;
+    if (!debuggerSoundWasPaused) hm_pause();
+    // While it stands the sound is paused; it plays while the debugger runs the game.
+    debugSession->onRunning = [this](bool running) {
+        if (debuggerSoundWasPaused) return;
+        if (running) {
+            hm_resume();
+            if (pacer) pacer->reset(); // no backlog of frames after the stop
+            noteNextDue();
+        } else {
+            hm_pause();
+        }
+    };
+    return *debugSession;
+}
+
+void Frontend::detachDebugger() {
+    if (!debugSession) return;
+    std::lock_guard<std::recursive_mutex> lock(emulationMutex);
+    const bool wasRunning = debugSession->isRunning();
+    debugSession->onRunning = nullptr;
+    debugSession.reset();
+    if (!debuggerSoundWasPaused && !wasRunning) hm_resume();
+    if (pacer) {
+        pacer->reset();
+        noteNextDue();
+    }
+}
+
 void Frontend::runDueFrame() {
     if (!console->isLoaded() || (paused && !stepRequest)) return;
     console->setInputs(switchWord, playerWords[0], playerWords[1]);
@@ -364,7 +397,12 @@ void Frontend::runDueFrame() {
     for (u32 port = 0; port < 2; ++port)
         console->setPortInput(port, portHost.inputFor(port, console->getPortDevice(port)));
     portHost.endFrame();
-    console->runFrame();
+    if (debugSession) {
+        if (!debugSession->isRunning()) return;
+        debugSession->runFrame();
+    } else {
+        console->runFrame();
+    }
     console->handOverSound();
     ++framesRun;
     flushSaveKey(false);
@@ -399,6 +437,8 @@ int Frontend::shutdown(bool afterLoop) {
     // would still deliver its events after those are gone.
     if (CommandDialogs* shown = platform.dialogs()) shown->closeModelessDialogs();
     dialogOpen = false;
+    platform.closeDebugger();
+    detachDebugger();
     sound.close();
     if (afterLoop) writeSettings();
     if (afterLoop && console->isLoaded() && autosaveEnabled) {

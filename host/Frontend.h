@@ -6,6 +6,7 @@
 
 #include "common/Types.h"
 #include "core/Console.h"
+#include "host/DebugSession.h"
 #include "host/FramePacer.h"
 #include "host/HostPortInput.h"
 #include "host/MenuCommands.h"
@@ -74,6 +75,12 @@ public:
     /// saved data) that could not be written back (message 20 and the image's path).
     void reportWriteBack(bool owned = true);
 
+    /// Attaches the debugger (the game stands, its sound paused, until the debugger runs it),
+    /// or returns the one attached.
+    DebugSession& attachDebugger();
+    /// Detaches it: the game runs on, and its sound, as they did before.
+    void detachDebugger();
+
     /// Sets a measuring log: one line per presented frame and per key event, with
     /// steady-clock nanoseconds. Each line is written as it comes, so that the log can be read
     /// while the program runs.
@@ -99,6 +106,7 @@ public:
     SoundSession sound;
     WakeTimer wakeTimer;
     HostPortInput portHost; ///< the mouse, number pad and game pads as the jacks' devices
+    std::unique_ptr<DebugSession> debugSession; ///< while the debugger window is open
 
     EarlySettings_s early;
     bool loopRunning = false;
@@ -121,6 +129,7 @@ public:
     bool modalLoop = false; ///< a menu (or a move or size loop) holds the game
     u32 framesRun = 0;
     bool saveKeyFailureTold = false;
+    bool debuggerSoundWasPaused = false;
 
 private:
     bool fail(int message, bool owned);

@@ -55,4 +55,8 @@ public:
     virtual void captureMouse(bool capture) { (void)capture; }
     /// The width and height of the largest screen, each 0 when not known.
     virtual void largestScreen(int& width, int& height) { width = height = 0; }
+    /// Opens the debugger window beside the game window (Debug menu, backtick), or raises it.
+    virtual void showDebugger() {}
+    /// Closes the debugger window (at exit, with its layout kept).
+    virtual void closeDebugger() {}
 };

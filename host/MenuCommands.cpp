@@ -423,6 +423,9 @@ bool MenuCommands::onCommand(int id) {
         replaceControlBits(mCTL_TRIPLE_BANDWIDTH | mCTL_BANDWIDTH_SET,
                            (~console.getControl() & mCTL_TRIPLE_BANDWIDTH) | mCTL_BANDWIDTH_SET);
         break;
+    case mCMD_DEBUGGER:
+        if (running) frontend.platform.showDebugger();
+        break;
     case mCMD_FRAME_STEP:
         if (!running) break;
         if (frontend.paused)
@@ -504,7 +507,8 @@ bool MenuCommands::isEnabled(int id) const {
     case mCMD_HARD_RESET:
     case mCMD_PAUSE:
     case mCMD_SAVE_STATE:
-    case mCMD_LOAD_STATE: return running;
+    case mCMD_LOAD_STATE:
+    case mCMD_DEBUGGER: return running;
     case mCMD_NTSC:
     case mCMD_PAL:
     case mCMD_BIOS: return !running;

@@ -72,6 +72,7 @@ enum Command_e : int {
     mCMD_PORT_LEFT_0 = 40051,  ///< the left jack's devices, in the device table's order
     mCMD_PORT_RIGHT_0 = 40065, ///< the right jack's devices
     mCMD_PORT_END = 40079,
+    mCMD_DEBUGGER = 40120,
 };
 
 /// The jack (0 left, 1 right) and the device of an Options > Controllers command; false for

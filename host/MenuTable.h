@@ -105,6 +105,7 @@ inline constexpr MenuItem_s mMENU_ITEMS[] = {
     {"&Options/&Maria", "&Triple Bandwidth", "F8", mCMD_TRIPLE_BANDWIDTH, true},
     {"&Options", nullptr, nullptr, 0, false},
     {"&Options", "&BIOS...", nullptr, mCMD_BIOS, true},
+    {"&Debug", "&Debugger...", "`", mCMD_DEBUGGER, false},
     {"&Help", "&Contents...", "F1", mCMD_CONTENTS, false},
     {"&Help", nullptr, nullptr, 0, false},
     {"&Help", "&About...", nullptr, mCMD_ABOUT, false},

@@ -187,6 +187,23 @@ void Settings::readApplied(AppliedSettings_s& applied) const {
     }
 }
 
+void Settings::readDebuggerLayout(std::string& geometry, std::string& panes) const {
+    ProfileFile file;
+    geometry.clear();
+    panes.clear();
+    if (file.load(iniPath) != ProfileFile::Load::mOK) return;
+    geometry = clipped(file.getString("debugger", "geometry", ""), 4096);
+    panes = clipped(file.getString("debugger", "panes", ""), 8192);
+}
+
+bool Settings::writeDebuggerLayout(const std::string& geometry, const std::string& panes) {
+    ProfileFile file;
+    if (file.load(iniPath) == ProfileFile::Load::mUNREADABLE) return false;
+    file.setString("debugger", "geometry", geometry);
+    file.setString("debugger", "panes", panes);
+    return file.save(iniPath);
+}
+
 bool Settings::write(const SavedSettings_s& saved, const std::function<void()>& saveInputLibrary) {
     ProfileFile file;
     if (file.load(iniPath) == ProfileFile::Load::mUNREADABLE) return false;

@@ -121,6 +121,11 @@ public:
     /// files. False when the file could not be written.
     bool write(const SavedSettings_s& saved, const std::function<void()>& saveInputLibrary);
 
+    /// The debugger window's place and panes, as the window encodes them (section
+    /// [debugger]: "geometry" and "panes"); empty when never kept.
+    void readDebuggerLayout(std::string& geometry, std::string& panes) const;
+    bool writeDebuggerLayout(const std::string& geometry, const std::string& panes);
+
     /// The main window, given once it exists.
     WindowHandle window = nullptr;
 

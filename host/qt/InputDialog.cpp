@@ -134,6 +134,10 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(groups);
+    // The program's own keys are the menus' accelerators, not bindings.
+    auto* debuggerKey = new QLabel("Debugger window: ` (backtick), as in the Debug menu", this);
+    debuggerKey->setObjectName("IDC_INPUT_DEBUGGER_KEY");
+    layout->addWidget(debuggerKey);
     layout->addWidget(messageLine);
     layout->addLayout(bottom);
 

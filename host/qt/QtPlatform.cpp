@@ -3,6 +3,7 @@
 #include "host/Frontend.h"
 #include "host/MenuTable.h"
 #include "host/Messages.h"
+#include "host/qt/DebugWindow.h"
 #include "host/qt/InputDialog.h"
 #include "host/qt/KeyTranslation.h"
 #include "host/qt/MainWindow.h"
@@ -390,6 +391,48 @@ bool QtPlatform::browseCartridge(std::string& path) {
 
 void QtPlatform::captureMouse(bool capture) {
     if (window) window->clientArea()->setCaptured(capture);
+}
+
+void QtPlatform::showDebugger() {
+    if (!frontend) return;
+    if (!debugWindow) {
+        DebugSession& session = frontend->attachDebugger();
+        const std::string labels = session.loadLabelsBeside(frontend->commands->currentFile);
+        debugWindow = new DebugWindow(session);
+        debugWindow->log = frontend->traceLog();
+        std::string geometry, panes;
+        frontend->settings->readDebuggerLayout(geometry, panes);
+        if (geometry.empty() && window) {
+            // Beside the game window, as far as the screen lets it.
+            const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect();
+            QPoint at = window->frameGeometry().topRight() + QPoint(8, 0);
+            if (!screen.isEmpty() && screen.right() - at.x() >= 760)
+                debugWindow->resize(std::min(debugWindow->width(), screen.right() - at.x()),
+                                    debugWindow->height());
+            if (!screen.isEmpty()) {
+                at.setX(std::max(screen.left(),
+                                 std::min(at.x(), screen.right() - debugWindow->width())));
+                at.setY(std::max(screen.top(),
+                                 std::min(at.y(), screen.bottom() - debugWindow->height())));
+            }
+            debugWindow->move(at);
+        }
+        debugWindow->restoreLayout(geometry, panes);
+        if (!labels.empty())
+            debugWindow->runCommand("# " + QString::fromStdString(labels).trimmed());
+        DebugWindow* shown = debugWindow;
+        debugWindow->onClosed = [this, shown] {
+            frontend->settings->writeDebuggerLayout(shown->geometryText(), shown->panesText());
+            frontend->detachDebugger();
+        };
+    }
+    debugWindow->show();
+    debugWindow->raise();
+    debugWindow->activateWindow();
+}
+
+void QtPlatform::closeDebugger() {
+    if (debugWindow) debugWindow->close();
 }
 
 void QtPlatform::closeWindow() {

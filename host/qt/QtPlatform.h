@@ -15,6 +15,7 @@
 #include <map>
 
 class Frontend;
+class DebugWindow;
 class MainWindow;
 class QAbstractEventDispatcher;
 class QAction;
@@ -59,6 +60,8 @@ public:
     void allowScreenSaver(bool allow) override;
     void largestScreen(int& width, int& height) override;
     void captureMouse(bool capture) override;
+    void showDebugger() override;
+    void closeDebugger() override;
 
     // FrameWindow
     bool resizeClient(int width, int height) override;
@@ -86,6 +89,7 @@ private:
 
     QtRenderPaths paths;
     QPointer<MainWindow> window;
+    QPointer<DebugWindow> debugWindow;
     std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
     std::map<int, QAction*> actions;
     QMenu* filterMenu = nullptr;

@@ -1,3 +1,4 @@
+#include "debug/DmaBudget.h"
 #include "host/CartLoader.h"
 #include "media/DescriptorFile.h"
 #include "tests/debug/DebugFixture.h"
@@ -295,4 +296,34 @@ TEST_F(DebugFixture, PokeSaysWhatChanged) {
     const std::string text = debugger->poke(0x8000, static_cast<u8>(rom + 1));
     EXPECT_NE(text.find("as the processor would"), std::string::npos) << text;
     EXPECT_EQ(debugger->peekByte(0x8000), rom);
+}
+
+// The "ran out" break against the machine's own line budget: the cartridge of
+// tests/debug/dma/overrun.s, whose second zone (lines 24-31) holds more than a line's time.
+TEST(DebuggerDmaOut, StopsAfterTheFirstLineThatRanOutAndNotBefore) {
+    auto console = std::make_unique<Console>();
+    auto board = std::make_unique<RamBoard>();
+    std::FILE* file = std::fopen(QUILL_OVERRUN_IMAGE, "rb");
+    ASSERT_NE(file, nullptr) << QUILL_OVERRUN_IMAGE;
+    const std::size_t n = std::fread(board->memory + 0x4000, 1, 0x8000, file);
+    std::fclose(file);
+    ASSERT_EQ(n, 0x8000u);
+    ASSERT_TRUE(console->insertBoard(std::move(board), true));
+    Debugger debugger(*console);
+    Breakpoint_s out;
+    out.kind = BreakKind_e::DmaOut;
+    const int id = debugger.addBreakpoint(std::move(out));
+    // Every frame after the first runs out on lines 24-31; each stop is the next of them.
+    std::vector<u32> lines;
+    for (int i = 0; i < 9; ++i) {
+        const StopInfo_s stop = debugger.run(3);
+        ASSERT_EQ(stop.reason, StopReason_e::Breakpoint) << i;
+        EXPECT_EQ(stop.breakpoint, id);
+        EXPECT_TRUE(DmaBudget::lastLineRanOut(console->getMaria()));
+        lines.push_back(console->getMaria().getLastDmaLine());
+    }
+    EXPECT_EQ(lines, (std::vector<u32>{24, 25, 26, 27, 28, 29, 30, 31, 24}));
+    // Disabled, it lets the frames run.
+    debugger.setEnabled(id, false);
+    EXPECT_EQ(debugger.run(3).reason, StopReason_e::None);
 }

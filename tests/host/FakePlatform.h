@@ -107,6 +107,10 @@ public:
         return 0;
     }
     void showInputDialog() override {}
+    void showDebugger() override {
+        log.push_back("show debugger");
+        frontend->attachDebugger();
+    }
     void allowScreenSaver(bool) override {}
     void captureMouse(bool capture) override { log.push_back(capture ? "capture" : "release"); }
     void largestScreen(int& width, int& height) override {

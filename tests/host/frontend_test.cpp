@@ -180,6 +180,43 @@ TEST_F(FrontendTest, PauseStopsFramesAndAFrameStepRunsExactlyOne) {
     frontend.shutdown();
 }
 
+TEST_F(FrontendTest, TheDebuggerHoldsTheGameAndItsSoundUntilItRunsIt) {
+    ASSERT_TRUE(frontend.startup(""));
+    pass();
+    ASSERT_EQ(frontend.framesRun, 1u);
+    ASSERT_EQ(hm_isPaused(), 0);
+    frontend.commands->onCommand(mCMD_DEBUGGER);
+    ASSERT_NE(platform.indexOf("show debugger"), -1);
+    ASSERT_NE(frontend.debugSession, nullptr);
+    EXPECT_NE(hm_isPaused(), 0);
+    pass();
+    EXPECT_EQ(frontend.framesRun, 1u); // the game stands
+
+    frontend.debugSession->command("run");
+    EXPECT_EQ(hm_isPaused(), 0);
+    pass();
+    pass();
+    EXPECT_EQ(frontend.framesRun, 3u);
+    // The demo's display lists raise interrupts: the next frame stops in one.
+    frontend.debugSession->command("break nmi");
+    pass();
+    EXPECT_FALSE(frontend.debugSession->isRunning());
+    EXPECT_NE(hm_isPaused(), 0);
+    const u32 stopped = frontend.framesRun;
+    pass();
+    EXPECT_EQ(frontend.framesRun, stopped);
+
+    frontend.detachDebugger();
+    EXPECT_EQ(frontend.console->getDebugHook(), nullptr);
+    EXPECT_EQ(hm_isPaused(), 0);
+    pass();
+    EXPECT_EQ(frontend.framesRun, stopped + 1);
+    // Open at exit, it is closed and detached first.
+    frontend.commands->onCommand(mCMD_DEBUGGER);
+    EXPECT_EQ(frontend.shutdown(), 0);
+    EXPECT_EQ(frontend.debugSession, nullptr);
+}
+
 TEST_F(FrontendTest, PalPacesAtFiftyAndCountsPlaytime) {
     ASSERT_TRUE(frontend.startup(""));
     frontend.commands->onCommand(mCMD_PAL);

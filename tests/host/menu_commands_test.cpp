@@ -130,6 +130,7 @@ TEST(MenuTable, EveryCommandHasOneEntryAndTheMenusTheirOrder) {
         "&Options/&Sally",
         "&Options/&Maria",
         "&Options",
+        "&Debug",
         "&Help",
     };
     EXPECT_EQ(popups, order);
@@ -148,6 +149,7 @@ TEST_F(MenuCommandsTest, EnableAndCheckStatesFollowTheMachine) {
         {mCMD_PAUSE, true, false},      {mCMD_NTSC, false, true},
         {mCMD_PAL, false, true},        {mCMD_BIOS, false, true},
         {mCMD_OPEN, true, true},        {mCMD_RECENT_0, false, false},
+        {mCMD_DEBUGGER, true, false},
     };
     ASSERT_TRUE(frontend.console->isLoaded()); // the demo
     for (const Row& row : enabled)
