@@ -236,7 +236,6 @@ std::vector<DebugCodeLine_s> DebugSession::disassembly(u32 before, u32 after) co
     const auto peek = [this](u16 a) { return debugger->peekByte(a); };
     const SymbolTable& symbols = debugger->getSymbols();
     // The earliest start, up to three bytes an instruction ahead, whose instructions decode
-    // onto the PC.
     // onto the PC; one that meets no undocumented opcode on the way is taken first.
     u16 start = pc;
     bool clean = false;
