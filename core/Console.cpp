@@ -498,6 +498,7 @@ void Console::emptyConsole() {
             writeBackFailure[sizeof writeBackFailure - 1] = '\0';
         }
         board.reset();
+        sally->setIrqLine(false); // the board's line goes with it
     }
     sampleBank = mEMPTY_SAMPLE_BANK;
     instrumentBank = mEMPTY_INSTRUMENT_BANK;

@@ -64,6 +64,9 @@ public:
     void setNmi() { flags |= mFLAG_NMI; }
     /// Requests an interrupt, taken at the next instruction boundary unless I is set then.
     void setIrq() { flags |= mFLAG_IRQ; }
+    /// A device's interrupt line: while it is held, every step ends with a request, as if the
+    /// device asked after each step. The line is the device's state, kept across reset().
+    void setIrqLine(bool held) { irqLine = held ? mFLAG_IRQ : 0; }
     /// The next step runs an instruction's body (the opcode has been fetched).
     bool isMidInstruction() const { return (flags & mFLAG_MID) != 0; }
     /// The next step runs the reset sequence.
@@ -145,6 +148,8 @@ private:
 
     /// Runs the body of `opcode` and returns its cycles, not counting the fetch.
     inline u32 execute();
+    /// What step() runs, before the interrupt line is sampled.
+    inline u32 phase();
     /// Reset, interrupt entry or a dropped request, at an instruction boundary.
     inline u32 boundary();
 
@@ -160,6 +165,7 @@ private:
     u8 x = 0;
     u8 y = 0;
     u8 flags = mFLAG_RESET; ///< run state: the mFLAG_* bits
+    u8 irqLine = 0;         ///< mFLAG_IRQ while a device holds the interrupt line
 };
 
 #include "core/SallyCore.inl"
