@@ -124,7 +124,7 @@ CartBoardLattice::CartBoardLattice() : ram(new (std::nothrow) u8[mRAM_SIZE]) {
     dmaPassWatcher = processorReadWatcher = true;
     // The clock runs the serial port and the burst timeout, which nothing sees before the
     // board's next access; the interrupt is the processor's line (updateIrqLine).
-    deferrableClock = true;
+    deferrableClock = irqLineDriver = true;
     mapWrites();
     mapReads(0x00, 0x100);
 }

@@ -16,12 +16,6 @@ template <typename Memory> inline void SallyCore<Memory>::reset() {
 }
 
 template <typename Memory> inline u32 SallyCore<Memory>::step() {
-    const u32 cycles = phase();
-    flags |= irqLine;
-    return cycles;
-}
-
-template <typename Memory> inline u32 SallyCore<Memory>::phase() {
     const u8 f = flags;
     if ((f & (mFLAG_MID | mFLAG_JAMMED)) == mFLAG_MID) {
         flags = static_cast<u8>(f & ~mFLAG_MID);

@@ -638,11 +638,11 @@ TEST_F(SallyInterruptTest, IrqUnderIIsDroppedNotHeld) {
 TEST_F(SallyInterruptTest, HeldLineAsksAfterEveryStep) {
     set(0x0200, 0, 0, 0, U | I);
     cpu.setIrqLine(true);
-    EXPECT_EQ(cpu.step(), 1u); // NOP fetched
-    cpu.step();
-    EXPECT_EQ(cpu.step(), 1u); // the request is dropped under I: CLI fetched
-    cpu.step();
-    EXPECT_EQ(cpu.step(), 7u); // asked again after CLI
+    EXPECT_EQ(cpu.stepWithLine(), 1u); // NOP fetched
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 1u); // the request is dropped under I: CLI fetched
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 7u); // asked again after CLI
     EXPECT_EQ(regs().pc, 0x4000);
     EXPECT_EQ(memory.flat.peek(0x01FC), 0x02); // returns to the NOP after CLI
 }
@@ -652,15 +652,15 @@ TEST_F(SallyInterruptTest, HeldLineAsksAfterEveryStep) {
 TEST_F(SallyInterruptTest, LineLetGoInTheBodyHasAskedAfterTheFetch) {
     set(0x0200, 0, 0, 0, U);
     cpu.setIrqLine(true);
-    EXPECT_EQ(cpu.step(), 1u); // NOP fetched
+    EXPECT_EQ(cpu.stepWithLine(), 1u); // NOP fetched
     cpu.setIrqLine(false);
-    cpu.step();
-    EXPECT_EQ(cpu.step(), 7u);
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 7u);
     EXPECT_EQ(regs().pc, 0x4000);
     set(0x0200, 0, 0, 0, U);
-    EXPECT_EQ(cpu.step(), 1u);
-    cpu.step();
-    EXPECT_EQ(cpu.step(), 1u);
+    EXPECT_EQ(cpu.stepWithLine(), 1u);
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 1u);
 }
 
 TEST_F(SallyInterruptTest, RequestWaitsForTheBodyOfAFetchedInstruction) {
