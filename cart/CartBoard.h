@@ -125,6 +125,9 @@ public:
     /// may hand it the clocks of several steps at once before the board is next accessed or
     /// its POKEY publishes; other boards are clocked after every step.
     bool hasDeferrableClock() const { return deferrableClock; }
+    /// True when the board may hold the processor's interrupt line (setSallyIrqLine): the
+    /// console then samples the line after every step.
+    bool drivesIrqLine() const { return irqLineDriver; }
     /// The fewest clocks after which `clock` makes the board's POKEY publish its progress.
     u32 clocksToPublish() const {
         const u32 first = cartPokey != nullptr ? cartPokey->clocksToPublish() : 0xFFFFFFFFu;
@@ -207,6 +210,8 @@ protected:
     char writeBackFailure[256] = {};
     /// Set by boards whose `clock` only feeds their POKEY (see hasDeferrableClock).
     bool deferrableClock = false;
+    /// Set by boards that call setSallyIrqLine (see drivesIrqLine).
+    bool irqLineDriver = false;
     /// Set by boards that count Maria's fetch bursts (see dmaPass).
     bool dmaPassWatcher = false;
     /// Set by boards that watch every processor read (see watchesProcessorReads).

@@ -122,6 +122,9 @@ void dmaPagesOf(u8 n, u32* first, u32* end) {
 CartBoardLattice::CartBoardLattice() : ram(new (std::nothrow) u8[mRAM_SIZE]) {
     if (ram) fillPowerOnPattern(ram.get(), mRAM_SIZE);
     dmaPassWatcher = processorReadWatcher = true;
+    // The clock runs the serial port and the burst timeout, which nothing sees before the
+    // board's next access; the interrupt is the processor's line (updateIrqLine).
+    deferrableClock = irqLineDriver = true;
     mapWrites();
     mapReads(0x00, 0x100);
 }
@@ -340,6 +343,7 @@ void CartBoardLattice::resetRegisters() {
     burstState = burstCount = lastDmaTick = tick = 0;
     serialBusy = false;
     shiftReg = bitCount = 0;
+    updateIrqLine();
 }
 
 void CartBoardLattice::reset() {
@@ -424,6 +428,7 @@ void CartBoardLattice::setRegister(u8 n, u8 v) {
         reg[n] = n == mREG_CONTROL ? v & 0x83 : n == 11 ? v & 0x1F : v & 0x3F;
         deriveOffsets();
         mapWrites();
+        if (n == mREG_CONTROL) updateIrqLine();
         return;
     case 6:
     case 7: reg[n] = v & 0x0F; break;
@@ -431,6 +436,7 @@ void CartBoardLattice::setRegister(u8 n, u8 v) {
     case mREG_BURST_IRQ:
         reg[n] = v;
         irqAck = irqFlag;
+        updateIrqLine();
         break;
     case mREG_SOUND:
         if (music.present) soundCommand(v);
@@ -618,7 +624,6 @@ void CartBoardLattice::clock(u32 masterClocks, u32 ticks) {
             burstState = burstCount = 0;
         tick += ticks;
     }
-    if (irqEnable && irqFlag != irqAck) raiseSallyIrq(sally);
 }
 
 bool CartBoardLattice::saveState(std::FILE* file) {
@@ -717,6 +722,7 @@ bool CartBoardLattice::loadState(std::FILE* file) {
         std::memcpy(reg, savedReg, sizeof reg);
         reg130 = savedReg130;
         deriveOffsets();
+        updateIrqLine();
         return false;
     }
     mapWrites();
@@ -737,5 +743,6 @@ bool CartBoardLattice::loadState(std::FILE* file) {
     unlock = newUnlock;
     music.lastCommand = raw[mREG_SOUND];
     if (music.present) music.restore(musicBits, newLastSong, newLevel, hostLevel(newLevel));
+    updateIrqLine();
     return true;
 }

@@ -95,9 +95,15 @@ private:
     u8 readCpu(u16 address, u8 busValue) const;
     u8 readDma(u16 address, u8 busValue) const;
     void countBurst();
+    /// Tells the processor whether the interrupt is requested (see isIrqRequested): it then
+    /// asks after every step until the request is acknowledged or disabled.
+    void updateIrqLine() { setSallyIrqLine(sally, isIrqRequested()); }
     /// A fetch of Maria's: a burst starts when the access before was not one.
     void noteFetch() {
-        if (!lastWasDma || processorRead) countBurst();
+        if (!lastWasDma || processorRead) {
+            countBurst();
+            updateIrqLine();
+        }
         lastDmaTick = tick;
         lastWasDma = true;
         processorRead = false;

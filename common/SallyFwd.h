@@ -5,6 +5,6 @@ template <typename Memory> class SallyCore;
 class Bus;
 using Sally = SallyCore<Bus>;
 
-/// Requests the processor's maskable interrupt (for boards, which cannot see the processor's
-/// class); a null processor is ignored.
-void raiseSallyIrq(Sally* sally);
+/// Holds or lets go of the processor's maskable interrupt line (for boards, which cannot see
+/// the processor's class; see SallyCore::setIrqLine); a null processor is ignored.
+void setSallyIrqLine(Sally* sally, bool held);

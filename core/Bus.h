@@ -254,6 +254,15 @@ inline u8 Bus::read(bool isDma, u16 a) {
     }
     if (watchHook != nullptr) [[unlikely]]
         return readWatched(isDma, a);
+    if (readsWatched && !isDma) {
+        // A board's memory that it must know the processor read (see markProcessorRead).
+        if (const u8* block = watchedBlocks[a >> mBLOCK_SHIFT]) {
+            board->markProcessorRead();
+            const u8 v = block[a & mBLOCK_MASK];
+            openBus = nextOpenBus(openBus, v);
+            return v;
+        }
+    }
     return readDecoded(isDma, a);
 }
 

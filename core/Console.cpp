@@ -127,10 +127,13 @@ void Console::runLine() {
     stopped = false;
     if (debugHook != nullptr) [[unlikely]] {
         if (!runDebugLine()) return;
-    } else if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock())
+    } else if ((control & (mCTL_PEN1 | mCTL_PEN2)) || !board->hasDeferrableClock()) {
         runSteppedLine();
-    else
-        runPlainLine();
+    } else if (board->drivesIrqLine()) {
+        runPlainLine<true>();
+    } else {
+        runPlainLine<false>();
+    }
     if (coarseRender) maria->renderTo(lineClock);
     maria->endLine();
     lineClock -= mLINE_CLOCKS;
@@ -141,7 +144,8 @@ void Console::runLine() {
 
 // The line without light pens: the counters live in locals, and the chips that only count
 // time (the board too, when its clock only feeds its POKEY) are clocked lazily through the bus.
-void Console::runPlainLine() {
+// The processor samples the interrupt line after each step only where a board may hold it.
+template <bool IrqLine> void Console::runPlainLine() {
     Maria& m = *maria;
     Sally& cpu = *sally;
     Bus& b = *bus;
@@ -155,7 +159,7 @@ void Console::runPlainLine() {
         const u32 start = clock;
         // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
         clock = m.runDma(start);
-        clock += cpu.step() * perCycle;
+        clock += (IrqLine ? cpu.stepWithLine() : cpu.step()) * perCycle;
         if (const u32 slow = b.takeSlowClocks(true); slow != 0 && slowOn) {
             // The extra clocks of slow accesses lengthen the line but are not ticks.
             clock += slow;
@@ -178,7 +182,7 @@ void Console::runPlainLine() {
 // One processor step from `start`, and the clocks it took handed on to the line, the chips
 // and the board: the plain stepped line and the debugger's share it.
 [[gnu::always_inline]] inline void Console::stepAndClock(u32 start) {
-    const u32 used = sally->step() * clocksPerCycle;
+    const u32 used = sally->stepWithLine() * clocksPerCycle;
     u32 slow = bus->takeSlowClocks(true);
     if (!slowCycles) slow = 0;
     lineClock += used + slow;
@@ -286,7 +290,7 @@ bool Console::runDebugLine() {
             else if (cpu.hasIrqRequest())
                 entry = DebugEvent_e::Irq;
         }
-        clock += cpu.step() * perCycle;
+        clock += cpu.stepWithLine() * perCycle;
         if (const u32 slow = b.takeSlowClocks(true); slow != 0 && slowCycles) {
             clock += slow;
             b.addSlowClocks(slow);
@@ -498,6 +502,7 @@ void Console::emptyConsole() {
             writeBackFailure[sizeof writeBackFailure - 1] = '\0';
         }
         board.reset();
+        sally->setIrqLine(false); // the board's line goes with it
     }
     sampleBank = mEMPTY_SAMPLE_BANK;
     instrumentBank = mEMPTY_INSTRUMENT_BANK;

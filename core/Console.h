@@ -183,7 +183,7 @@ private:
     bool applyState(const u32* counters, std::FILE* file);
     bool loadPortsState(std::FILE* file);
     void sensePens(u32 dmaClock);
-    void runPlainLine();
+    template <bool IrqLine> void runPlainLine();
     void runSteppedLine();
     void stepAndClock(u32 start);
     /// The stepped line with the debugger's hook; false when the hook stopped it.

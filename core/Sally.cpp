@@ -5,6 +5,6 @@
 
 template class SallyCore<Bus>;
 
-void raiseSallyIrq(Sally* sally) {
-    if (sally != nullptr) sally->setIrq();
+void setSallyIrqLine(Sally* sally, bool held) {
+    if (sally != nullptr) sally->setIrqLine(held);
 }

@@ -57,6 +57,13 @@ public:
 
     /// Runs one phase and returns the processor cycles it used (0 while jammed).
     inline u32 step();
+    /// step() where a device may hold the interrupt line (see setIrqLine): the line is
+    /// sampled after the phase.
+    u32 stepWithLine() {
+        const u32 cycles = step();
+        flags |= irqLine;
+        return cycles;
+    }
     /// A halting opcode ran: only reset() wakes the processor.
     bool isJammed() const { return (flags & mFLAG_JAMMED) != 0; }
 
@@ -64,6 +71,10 @@ public:
     void setNmi() { flags |= mFLAG_NMI; }
     /// Requests an interrupt, taken at the next instruction boundary unless I is set then.
     void setIrq() { flags |= mFLAG_IRQ; }
+    /// A device's interrupt line: while it is held, every stepWithLine() ends with a request,
+    /// as if the device asked after each step. The line is the device's state, kept across
+    /// reset().
+    void setIrqLine(bool held) { irqLine = held ? mFLAG_IRQ : 0; }
     /// The next step runs an instruction's body (the opcode has been fetched).
     bool isMidInstruction() const { return (flags & mFLAG_MID) != 0; }
     /// The next step runs the reset sequence.
@@ -160,6 +171,7 @@ private:
     u8 x = 0;
     u8 y = 0;
     u8 flags = mFLAG_RESET; ///< run state: the mFLAG_* bits
+    u8 irqLine = 0;         ///< mFLAG_IRQ while a device holds the interrupt line
 };
 
 #include "core/SallyCore.inl"

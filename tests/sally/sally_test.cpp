@@ -634,6 +634,35 @@ TEST_F(SallyInterruptTest, IrqUnderIIsDroppedNotHeld) {
     EXPECT_EQ(regs().sp, 0xFD);
 }
 
+// A held line asks after every step: a request dropped under I comes back once CLI runs.
+TEST_F(SallyInterruptTest, HeldLineAsksAfterEveryStep) {
+    set(0x0200, 0, 0, 0, U | I);
+    cpu.setIrqLine(true);
+    EXPECT_EQ(cpu.stepWithLine(), 1u); // NOP fetched
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 1u); // the request is dropped under I: CLI fetched
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 7u); // asked again after CLI
+    EXPECT_EQ(regs().pc, 0x4000);
+    EXPECT_EQ(memory.flat.peek(0x01FC), 0x02); // returns to the NOP after CLI
+}
+
+// A line let go during an instruction's body has already asked after its fetch; after that,
+// nothing more.
+TEST_F(SallyInterruptTest, LineLetGoInTheBodyHasAskedAfterTheFetch) {
+    set(0x0200, 0, 0, 0, U);
+    cpu.setIrqLine(true);
+    EXPECT_EQ(cpu.stepWithLine(), 1u); // NOP fetched
+    cpu.setIrqLine(false);
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 7u);
+    EXPECT_EQ(regs().pc, 0x4000);
+    set(0x0200, 0, 0, 0, U);
+    EXPECT_EQ(cpu.stepWithLine(), 1u);
+    cpu.stepWithLine();
+    EXPECT_EQ(cpu.stepWithLine(), 1u);
+}
+
 TEST_F(SallyInterruptTest, RequestWaitsForTheBodyOfAFetchedInstruction) {
     set(0x0200);
     EXPECT_EQ(cpu.step(), 1u);
