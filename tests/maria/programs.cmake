@@ -28,4 +28,7 @@ foreach(name kernel)
 endforeach()
 add_custom_target(maria_programs DEPENDS ${maria_images})
 add_dependencies(maria_test maria_programs)
-target_compile_definitions(maria_test PRIVATE QUILL_MARIA_PROGRAMS="${maria_program_dir}")
+# On the files that read the programs (an absolute path defeats the compiler cache in a clone
+# at another path).
+set_property(SOURCE maria_program_test.cpp maria_render_test.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    QUILL_MARIA_PROGRAMS="${maria_program_dir}")
