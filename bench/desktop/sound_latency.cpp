@@ -123,7 +123,16 @@ int main(int argc, char** argv) {
     Clock::time_point onset{};
     bool waiting = false;
     bool seenInBuffer = false;
+    // How late the frame after each onset started: the write waits for it, so a busy machine
+    // that delays the frame loop delays the sound by as much.
+    std::vector<double> frameLate;
+    bool afterOnset = false;
     for (int frame = 1; frame <= 60 * seconds; ++frame) {
+        if (afterOnset) {
+            frameLate.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+            afterOnset = false;
+        }
         console.runFrame();
         console.handOverSound();
         // Half a second of tone every two seconds: the looping buffer (0.53 s) is all silence
@@ -134,6 +143,7 @@ int main(int argc, char** argv) {
             if (on) {
                 onset = Clock::now();
                 waiting = true;
+                afterOnset = true;
                 seenInBuffer = false;
             }
         }
@@ -168,6 +178,7 @@ int main(int argc, char** argv) {
     }
     report("register write to the device's buffer", buffered);
     report("register write to the play cursor", latencies);
+    report("the next frame started late by", frameLate);
     std::printf("underruns in %d s on %s: %u, written %u blocks less %.2f ms ahead at the end; the "
                 "device took %.2f blocks a second (240 in real time)\n",
                 seconds, deviceName, underruns, blocksAhead,
