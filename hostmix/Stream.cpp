@@ -13,6 +13,13 @@ constexpr uint32_t S = mBUFFER_BYTES;
 uint32_t blockFloor(uint32_t at) {
     return at / B * B;
 }
+
+// Blocks without an underrun before a step closer: ten seconds after the first underrun,
+// doubling with each further one up to eighty, so that a machine that stalls now and then
+// is not tried again and again.
+uint32_t calmNeeded(const StreamState_s& s) {
+    return mCALM_BLOCKS << std::min<uint32_t>(s.underruns > 0 ? s.underruns - 1 : 0, 3);
+}
 } // namespace
 
 void Stream::reset() {
@@ -44,16 +51,22 @@ uint32_t Stream::plan(SoundDevice& device) {
         s.resync = s.starved = false;
         s.warming = true;
     } else {
-        // Long free of underruns at the shortest block latency: come a step closer, while
-        // the step leaves the mark at or past fillMark (nothing due now).
-        if (!s.starved && s.calm >= mCALM_BLOCKS && s.latency == mMIN_LATENCY &&
+        if (!s.starved && !s.warming)
+            s.leastAhead = std::min(s.leastAhead, (s.nextLock + S - write) % S);
+        // Long free of underruns at the shortest block latency, with room to spare: come a
+        // step closer, while the step leaves the mark at or past fillMark (nothing due now).
+        if (!s.starved && s.calm >= calmNeeded(s) && s.latency == mMIN_LATENCY &&
             s.trim < s.trimCeiling) {
             const uint32_t step = std::min(mTRIM_STEP, s.trimCeiling - s.trim);
             const uint32_t into = (mark + S - s.fillMark) % S;
-            if (into >= step && into < B) {
+            if (s.leastAhead <= step) {
+                s.calm = 0; // no room for it: look again over the next stretch
+                s.leastAhead = S;
+            } else if (into >= step && into < B) {
                 s.trim += step;
                 mark = (mark + S - step) % S; // still at or past fillMark
                 s.calm = 0;
+                s.leastAhead = S;
             }
         }
         due = (mark + S - s.fillMark) % S / B;
@@ -82,13 +95,18 @@ uint32_t Stream::plan(SoundDevice& device) {
                 return 0;
             }
             start = s.nextLock;
-            // Long free of underruns after the latency grew: come a block closer, writing
-            // over the last block written (not yet played: it lies two blocks or more ahead).
-            if (s.calm >= mCALM_BLOCKS && s.latency > mMIN_LATENCY &&
-                (start + S - write) % S >= 2 * B) {
+            // Long free of underruns after the latency grew, with more than a block to spare
+            // all along: come a block closer, writing over the last block written (not yet
+            // taken: it starts past the write cursor).
+            if (s.calm >= calmNeeded(s) && s.latency > mMIN_LATENCY && s.leastAhead <= B) {
+                s.calm = 0;
+                s.leastAhead = S;
+            } else if (s.calm >= calmNeeded(s) && s.latency > mMIN_LATENCY &&
+                       (start + S - write) % S > B) {
                 --s.latency;
                 start = (start + S - B) % S;
                 s.calm = 0;
+                s.leastAhead = S;
             }
         }
         s.warming = false;
@@ -108,6 +126,7 @@ uint32_t Stream::plan(SoundDevice& device) {
         start = blockFloor((write + B * s.latency) % S);
         ++s.underruns;
         s.calm = 0;
+        s.leastAhead = S;
         // Counted from the write cursor as at a start, so that the stream goes on exactly
         // `latency` blocks ahead, and the wait for the write cursor is no further underrun.
         s.fillMark = blockFloor(write);
@@ -124,6 +143,7 @@ uint32_t Stream::plan(SoundDevice& device) {
 }
 
 void Stream::backOff() {
+    state_.leastAhead = S;
     state_.trimCeiling = state_.trimCeiling > mTRIM_STEP ? state_.trimCeiling - mTRIM_STEP : 0;
     state_.trim = 0;
 }

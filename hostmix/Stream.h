@@ -39,6 +39,10 @@ struct StreamState_s {
     /// stream plans as if the write cursor were this much further back.
     uint32_t trim = 0;
     uint32_t trimCeiling = 0; ///< the most trim may grow to again; each underrun lowers it
+    /// The least the stream was ahead of the write cursor, before topping up, since the
+    /// last underrun or the last step closer: a step closer is taken only when this much
+    /// room shows that it would still have been in time.
+    uint32_t leastAhead = mBUFFER_BYTES;
 };
 
 class Stream {

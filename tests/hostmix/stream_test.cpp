@@ -303,3 +303,35 @@ TEST_F(StreamRig, AStallBeyondReachTakesTheTrimAndAddsABlock) {
     EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
     EXPECT_EQ(stream.state().underruns, 1u);
 }
+
+TEST_F(StreamRig, AStepCloserWaitsForRoomToSpareAndLongerAfterEachUnderrun) {
+    // A catch-up within reach: one underrun, latency 3.
+    auto catchUp = [&] {
+        const uint32_t target = (stream.state().nextLock + B / 2) % S;
+        device.advance((target + S - writeCursor()) % S / mFRAME_BYTES);
+        serve();
+    };
+    run(40);
+    catchUp();
+    ASSERT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    ASSERT_EQ(stream.state().underruns, 1u);
+
+    // Ten seconds in which one timer run came so late that a block less would not have been
+    // in time: no step closer at their end.
+    run(100);
+    step(2 * B / mFRAME_BYTES); // two blocks at once: less than a block of room left
+    run(2500);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    // Ten seconds of runs on time: a block closer.
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+    EXPECT_EQ(stream.state().underruns, 1u);
+
+    // After a second underrun it takes twenty seconds.
+    catchUp();
+    ASSERT_EQ(stream.state().underruns, 2u);
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+}
