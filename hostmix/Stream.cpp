@@ -13,10 +13,18 @@ constexpr uint32_t S = mBUFFER_BYTES;
 uint32_t blockFloor(uint32_t at) {
     return at / B * B;
 }
+
+// Blocks without an underrun before a step closer: ten seconds after the first underrun,
+// doubling with each further one up to eighty, so that a machine that stalls now and then
+// is not tried again and again.
+uint32_t calmNeeded(const StreamState_s& s) {
+    return mCALM_BLOCKS << std::min<uint32_t>(s.underruns > 0 ? s.underruns - 1 : 0, 3);
+}
 } // namespace
 
 void Stream::reset() {
     state_ = StreamState_s{};
+    state_.trim = state_.trimCeiling = startTrim_;
     std::memset(ring_, 0, sizeof(ring_));
 }
 
@@ -27,6 +35,9 @@ uint32_t Stream::plan(SoundDevice& device) {
     uint32_t write = 0;
     if (!device.cursors(play, write)) return 0;
     s.gap = (write + S - play) % S;
+    // Where the stream takes the write cursor to be: `trim` bytes back, so that blocks are
+    // written that much later and closer to it.
+    uint32_t mark = (write + S - s.trim) % S;
 
     uint32_t due = 0; // blocks the device consumed since the last write
     uint32_t start = 0;
@@ -35,12 +46,30 @@ uint32_t Stream::plan(SoundDevice& device) {
         // so the following runs wait until the write cursor has passed it.
         s.latency = mMIN_LATENCY;
         due = mRING_BLOCKS;
-        start = blockFloor((write + mMIN_LATENCY * B) % S);
-        s.fillMark = blockFloor(write);
+        start = blockFloor((mark + mMIN_LATENCY * B) % S);
+        s.fillMark = blockFloor(mark);
         s.resync = s.starved = false;
         s.warming = true;
     } else {
-        due = (write + S - s.fillMark) % S / B;
+        if (!s.starved && !s.warming)
+            s.leastAhead = std::min(s.leastAhead, (s.nextLock + S - write) % S);
+        // Long free of underruns at the shortest block latency, with room to spare: come a
+        // step closer, while the step leaves the mark at or past fillMark (nothing due now).
+        if (!s.starved && s.calm >= calmNeeded(s) && s.latency == mMIN_LATENCY &&
+            s.trim < s.trimCeiling) {
+            const uint32_t step = std::min(mTRIM_STEP, s.trimCeiling - s.trim);
+            const uint32_t into = (mark + S - s.fillMark) % S;
+            if (s.leastAhead <= step) {
+                s.calm = 0; // no room for it: look again over the next stretch
+                s.leastAhead = S;
+            } else if (into >= step && into < B) {
+                s.trim += step;
+                mark = (mark + S - step) % S; // still at or past fillMark
+                s.calm = 0;
+                s.leastAhead = S;
+            }
+        }
+        due = (mark + S - s.fillMark) % S / B;
         if (due == 0) return 0;
         if (s.starved) {
             // Nothing is written until the write cursor is back within reach of fillMark.
@@ -53,7 +82,7 @@ uint32_t Stream::plan(SoundDevice& device) {
                 // Each recovery from an underrun writes one block further ahead.
                 if (S - B * s.latency > (s.gap / B + 4) * B && s.latency < mMAX_LATENCY)
                     ++s.latency;
-                start = blockFloor((write + B * s.latency) % S);
+                start = blockFloor((mark + B * s.latency) % S);
             }
         } else {
             if (due > s.latency) {
@@ -61,17 +90,23 @@ uint32_t Stream::plan(SoundDevice& device) {
                 if (!s.warming) {
                     ++s.underruns;
                     s.calm = 0;
+                    backOff();
                 }
                 return 0;
             }
             start = s.nextLock;
-            // Long free of underruns after the latency grew: come a block closer, writing
-            // over the last block written (not yet played: it lies two blocks or more ahead).
-            if (s.calm >= mCALM_BLOCKS && s.latency > mMIN_LATENCY &&
-                (start + S - write) % S >= 2 * B) {
+            // Long free of underruns after the latency grew, with more than a block to spare
+            // all along: come a block closer, writing over the last block written (not yet
+            // taken: it starts past the write cursor).
+            if (s.calm >= calmNeeded(s) && s.latency > mMIN_LATENCY && s.leastAhead <= B) {
+                s.calm = 0;
+                s.leastAhead = S;
+            } else if (s.calm >= calmNeeded(s) && s.latency > mMIN_LATENCY &&
+                       (start + S - write) % S > B) {
                 --s.latency;
                 start = (start + S - B) % S;
                 s.calm = 0;
+                s.leastAhead = S;
             }
         }
         s.warming = false;
@@ -79,14 +114,23 @@ uint32_t Stream::plan(SoundDevice& device) {
 
     // Never write into what the device has begun to take: from just after the play cursor
     // up to the write cursor. Getting there means the device caught up with what was
-    // written, so the stream goes on one block further ahead.
+    // written, so the stream goes on further ahead: without its trim, or one block more.
     const bool tooClose =
         play <= write ? (play < start && start < write) : (start > play || start < write);
     if (tooClose) {
-        if (s.latency < mMAX_LATENCY) ++s.latency;
+        // A trim goes first; without one, the stream writes a block further ahead.
+        if (s.trim > 0)
+            backOff();
+        else if (s.latency < mMAX_LATENCY)
+            ++s.latency;
         start = blockFloor((write + B * s.latency) % S);
         ++s.underruns;
         s.calm = 0;
+        s.leastAhead = S;
+        // Counted from the write cursor as at a start, so that the stream goes on exactly
+        // `latency` blocks ahead, and the wait for the write cursor is no further underrun.
+        s.fillMark = blockFloor(write);
+        s.warming = true;
     }
 
     s.planned = std::min(due, mRING_BLOCKS);
@@ -96,6 +140,12 @@ uint32_t Stream::plan(SoundDevice& device) {
     s.nextLock = (start + bytes) % S;
     s.fillMark = (s.fillMark + bytes) % S;
     return s.planned;
+}
+
+void Stream::backOff() {
+    state_.leastAhead = S;
+    state_.trimCeiling = state_.trimCeiling > mTRIM_STEP ? state_.trimCeiling - mTRIM_STEP : 0;
+    state_.trim = 0;
 }
 
 bool Stream::deliver(SoundDevice& device) {

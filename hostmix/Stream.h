@@ -18,6 +18,8 @@ constexpr uint32_t mMIN_LATENCY = 2;
 constexpr uint32_t mMAX_LATENCY = 16;
 /// Blocks without an underrun (10 s) after which the stream comes a block closer again.
 constexpr uint32_t mCALM_BLOCKS = 2400;
+/// The step, in bytes (1 ms), by which a stream with a trim comes closer or backs off.
+constexpr uint32_t mTRIM_STEP = mFRAME_RATE / 1000 * mFRAME_BYTES;
 
 /// Byte positions are offsets in the device's buffer.
 struct StreamState_s {
@@ -33,12 +35,24 @@ struct StreamState_s {
     bool warming = false;   ///< the wait after a start, which is no underrun
     uint32_t planned = 0;   ///< blocks the current run renders
     uint32_t ringWrite = 0; ///< blocks of the current run rendered so far
+    /// Bytes by which writing runs closer to the write cursor than `latency` blocks: the
+    /// stream plans as if the write cursor were this much further back.
+    uint32_t trim = 0;
+    uint32_t trimCeiling = 0; ///< the most trim may grow to again; each underrun lowers it
+    /// The least the stream was ahead of the write cursor, before topping up, since the
+    /// last underrun or the last step closer: a step closer is taken only when this much
+    /// room shows that it would still have been in time.
+    uint32_t leastAhead = mBUFFER_BYTES;
 };
 
 class Stream {
 public:
     /// Zeroes the ring and forgets the bookkeeping; the next plan resynchronises.
     void reset();
+    /// The trim a (re)started stream begins with, below a block; 0 (the default) keeps every
+    /// write on the block latency, as the manual device needs for its exact schedule. Takes
+    /// effect at the next reset.
+    void setTrim(uint32_t bytes) { startTrim_ = bytes < mBLOCK_BYTES ? bytes : 0; }
 
     /// Reads the device's cursors and decides how many blocks to render now (0 to 4) and
     /// where they go; render them with renderBlock/rendered, then deliver.
@@ -64,7 +78,11 @@ public:
     const StreamState_s& state() const { return state_; }
 
 private:
+    // An underrun: the trim goes, and the most it may come back to shrinks by a step.
+    void backOff();
+
     StreamState_s state_;
+    uint32_t startTrim_ = 0;
     int16_t ring_[mRING_BLOCKS * mBLOCK_SAMPLES] = {};
 };
 

@@ -24,9 +24,17 @@ namespace hostmix {
 
 namespace {
 
-// Half a block: the stream writes only two blocks ahead of the write cursor, so it is
-// topped up before the device can reach the end of what was written.
-constexpr std::chrono::microseconds mTIMER_PERIOD{2000};
+// A quarter of a block: the stream writes less than two blocks ahead of the write cursor
+// (see mTRIM), so it is topped up well before the device can reach the end of what was
+// written, and a block is rendered within a millisecond of falling due.
+constexpr std::chrono::microseconds mTIMER_PERIOD{1000};
+
+// How much closer than two blocks the stream starts to write on the devices with a clock of
+// their own (1 ms: between 3.2 and 7.3 ms ahead of the write cursor); an underrun takes it
+// away, and quiet stretches bring it back a step at a time. A timer run up to about 2 ms late
+// still finds the next block due before the device reaches it. The manual device keeps
+// whole blocks.
+constexpr uint32_t mTRIM = mTRIM_STEP;
 
 // A saved state: the device's place (2 words), the stream's (10) and the block count, then
 // the ring, then the engine's state.
@@ -131,7 +139,10 @@ hm_HRESULT open(void* window, const unsigned char* samples, size_t samplesSize,
     s.device->play();
     s.playing = true;
 
-    if (std::strcmp(name, "manual") == 0) {
+    const bool manual = std::strcmp(name, "manual") == 0;
+    s.stream.setTrim(manual ? 0 : mTRIM);
+    s.stream.reset();
+    if (manual) {
         s.manual = static_cast<ManualDevice*>(s.device.get());
     } else {
         const int error = s.timer.start(mTIMER_PERIOD, &timerCallback);

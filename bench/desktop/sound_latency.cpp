@@ -4,7 +4,9 @@
 // host turns channel 0's volume up (after a frame, as a game would inside it) and watches
 // the device's buffer until the tone is written and then until it is under the play cursor. Run it
 // with SDL_AUDIODRIVER=dummy on a machine without sound. An argument sets the seconds to run
-// (62 by default); at the end it reports how often the device ran past what was written.
+// (62 by default), a second one the device ("sdl", the default, or "null", whose cursors
+// follow the clock exactly); at the end it reports how often the device ran past what was
+// written.
 #include "core/Console.h"
 #include "hostmix/Internals.h"
 #include "hostmix/hostmix.h"
@@ -75,8 +77,9 @@ void report(const char* what, std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 62;
-    if (seconds < 4) {
-        std::fprintf(stderr, "usage: sound_latency [SECONDS (at least 4)]\n");
+    const char* deviceName = argc > 2 ? argv[2] : "sdl";
+    if (seconds < 4 || argc > 3 || hm_setDevice(deviceName) != 0) {
+        std::fprintf(stderr, "usage: sound_latency [SECONDS (at least 4) [sdl|null]]\n");
         return 2;
     }
     // The desktop program's priority (host/qt/main.cpp), which SDL's audio thread inherits.
@@ -120,7 +123,16 @@ int main(int argc, char** argv) {
     Clock::time_point onset{};
     bool waiting = false;
     bool seenInBuffer = false;
+    // How late the frame after each onset started: the write waits for it, so a busy machine
+    // that delays the frame loop delays the sound by as much.
+    std::vector<double> frameLate;
+    bool afterOnset = false;
     for (int frame = 1; frame <= 60 * seconds; ++frame) {
+        if (afterOnset) {
+            frameLate.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+            afterOnset = false;
+        }
         console.runFrame();
         console.handOverSound();
         // Half a second of tone every two seconds: the looping buffer (0.53 s) is all silence
@@ -131,6 +143,7 @@ int main(int argc, char** argv) {
             if (on) {
                 onset = Clock::now();
                 waiting = true;
+                afterOnset = true;
                 seenInBuffer = false;
             }
         }
@@ -157,6 +170,7 @@ int main(int argc, char** argv) {
     setSoundHost(nullptr);
     const uint32_t underruns = hostmix::streamState().underruns;
     const uint32_t blocksAhead = hostmix::streamState().latency;
+    const uint32_t trim = hostmix::streamState().trim;
 
     if (latencies.empty()) {
         std::printf("no onset reached the play cursor\n");
@@ -164,8 +178,10 @@ int main(int argc, char** argv) {
     }
     report("register write to the device's buffer", buffered);
     report("register write to the play cursor", latencies);
-    std::printf("underruns in %d s: %u, written %u blocks ahead at the end; the device took %.2f "
-                "blocks a second (240 in real time)\n",
-                seconds, underruns, blocksAhead, tickRate);
+    report("the next frame started late by", frameLate);
+    std::printf("underruns in %d s on %s: %u, written %u blocks less %.2f ms ahead at the end; the "
+                "device took %.2f blocks a second (240 in real time)\n",
+                seconds, deviceName, underruns, blocksAhead,
+                trim * 1000.0 / (hostmix::mFRAME_RATE * hostmix::mFRAME_BYTES), tickRate);
     return 0;
 }

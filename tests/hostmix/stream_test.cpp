@@ -190,6 +190,10 @@ TEST_F(StreamRig, ACatchUpWithinReachMovesTheWriteAheadAndCountsAnUnderrun) {
     EXPECT_EQ(stream.state().latency, latency + 1);
     const uint32_t start = (write + (latency + 1) * B) % S / B * B;
     EXPECT_EQ(stream.state().nextLock, (start + latency * B) % S);
+    // From then on the stream keeps to its new latency, with no further underrun.
+    run(100);
+    EXPECT_EQ(stream.state().nextLock, (stream.state().fillMark + (latency + 1) * B) % S);
+    EXPECT_EQ(stream.state().underruns, 1u);
     // The first block of this run went to that start.
     const int16_t* at = reinterpret_cast<const int16_t*>(device.data() + start);
     EXPECT_EQ(at[0], next);
@@ -205,3 +209,129 @@ TEST_F(StreamRig, NothingIsDueWhileTheWriteCursorStaysInItsBlock) {
 }
 
 } // namespace
+
+// How far the last block written ends past the write cursor.
+uint32_t aheadOf(const Stream& stream, uint32_t write) {
+    return (stream.state().nextLock + S - write) % S;
+}
+
+TEST_F(StreamRig, ATrimWritesThatMuchCloserToTheWriteCursor) {
+    // Served every millisecond of device time, as the real devices' timer does.
+    for (const uint32_t trim : {0u, mTRIM_STEP, 2 * mTRIM_STEP, 3 * mTRIM_STEP}) {
+        SCOPED_TRACE(trim);
+        stream.setTrim(trim);
+        stream.reset();
+        serial = 1;
+        heard.clear();
+        serve();
+        uint32_t least = S, most = 0;
+        for (int ms = 0; ms < 2000; ++ms) {
+            step(48);
+            if (ms < 40) continue; // the start's blocks
+            const uint32_t ahead = aheadOf(stream, writeCursor());
+            least = std::min(least, ahead);
+            most = std::max(most, ahead);
+        }
+        // Between one and two blocks ahead, less the trim, at a millisecond's resolution.
+        EXPECT_GT(least, B - trim);
+        EXPECT_LE(least, B - trim + mTRIM_STEP);
+        EXPECT_LE(most, 2 * B - trim);
+        EXPECT_GT(most, 2 * B - trim - mTRIM_STEP);
+        EXPECT_EQ(stream.state().underruns, 0u);
+        EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+        // Still every block played in turn.
+        std::vector<int> order;
+        for (size_t i = S / 2; i + mBLOCK_SAMPLES <= heard.size(); i += mBLOCK_SAMPLES)
+            order.push_back(heard[i]);
+        for (size_t i = 1; i < order.size(); ++i) ASSERT_EQ(order[i], order[i - 1] + 1) << i;
+    }
+}
+
+TEST_F(StreamRig, AnUnderrunTakesTheTrimAwayAndQuietSecondsBringItBackAStepLower) {
+    const uint32_t trim = 2 * mTRIM_STEP;
+    stream.setTrim(trim);
+    stream.reset();
+    serve();
+    for (int ms = 0; ms < 100; ++ms) step(48);
+    ASSERT_EQ(stream.state().trim, trim);
+
+    // The device jumps just past the next write position, within reach of fillMark.
+    const uint32_t target = (stream.state().nextLock + B / 4) % S;
+    device.advance((target + S - writeCursor()) % S / mFRAME_BYTES);
+    const uint32_t write = writeCursor();
+    serve();
+    EXPECT_FALSE(stream.state().starved);
+    EXPECT_EQ(stream.state().underruns, 1u);
+    // The trim goes, not a block of latency; the trim may come back a step lower.
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+    EXPECT_EQ(stream.state().trim, 0u);
+    EXPECT_EQ(stream.state().trimCeiling, trim - mTRIM_STEP);
+    EXPECT_EQ(stream.state().writeAt, (write + mMIN_LATENCY * B) % S / B * B);
+    // From then on between one and two blocks ahead, as without a trim.
+    for (int ms = 0; ms < 100; ++ms) {
+        step(48);
+        if (ms < 20) continue;
+        const uint32_t ahead = aheadOf(stream, writeCursor());
+        ASSERT_GT(ahead, B);
+        ASSERT_LE(ahead, 2 * B);
+    }
+
+    // Ten quiet seconds later the trim comes back, one step, and no further.
+    std::vector<uint32_t> trims;
+    for (int second = 0; second < 25; ++second) {
+        for (int ms = 0; ms < 1000; ++ms) step(48);
+        trims.push_back(stream.state().trim);
+    }
+    EXPECT_EQ(trims.front(), 0u);
+    EXPECT_EQ(trims[8], 0u);
+    EXPECT_EQ(trims[10], mTRIM_STEP);
+    EXPECT_EQ(trims.back(), mTRIM_STEP);
+    EXPECT_EQ(stream.state().underruns, 1u);
+    EXPECT_FALSE(stream.state().starved);
+}
+
+TEST_F(StreamRig, AStallBeyondReachTakesTheTrimAndAddsABlock) {
+    stream.setTrim(2 * mTRIM_STEP);
+    stream.reset();
+    serve();
+    for (int ms = 0; ms < 100; ++ms) step(48);
+    step((stream.state().latency + 2) * 200);
+    ASSERT_TRUE(stream.state().starved);
+    EXPECT_EQ(stream.state().trim, 0u);
+    for (int r = 0; r < 1000 && stream.state().starved; ++r) step(ManualDevice::mTIMER_FRAMES);
+    EXPECT_FALSE(stream.state().starved);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    EXPECT_EQ(stream.state().underruns, 1u);
+}
+
+TEST_F(StreamRig, AStepCloserWaitsForRoomToSpareAndLongerAfterEachUnderrun) {
+    // A catch-up within reach: one underrun, latency 3.
+    auto catchUp = [&] {
+        const uint32_t target = (stream.state().nextLock + B / 2) % S;
+        device.advance((target + S - writeCursor()) % S / mFRAME_BYTES);
+        serve();
+    };
+    run(40);
+    catchUp();
+    ASSERT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    ASSERT_EQ(stream.state().underruns, 1u);
+
+    // Ten seconds in which one timer run came so late that a block less would not have been
+    // in time: no step closer at their end.
+    run(100);
+    step(2 * B / mFRAME_BYTES); // two blocks at once: less than a block of room left
+    run(2500);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    // Ten seconds of runs on time: a block closer.
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+    EXPECT_EQ(stream.state().underruns, 1u);
+
+    // After a second underrun it takes twenty seconds.
+    catchUp();
+    ASSERT_EQ(stream.state().underruns, 2u);
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+}
