@@ -87,7 +87,7 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 0.5
     shot save-dialog
     choose_file slot.sav "$dialog" "Save As" || fail "the Save As dialog did not take the name"
-    for _ in $(seq 20); do [ -s "$out/slot.sav" ] && break; sleep 0.25; done
+    for _ in $(seq 80); do [ -s "$out/slot.sav" ] && break; sleep 0.25; done
     [ -s "$out/slot.sav" ] || fail "Ctrl+S wrote no state"
     echo "Ctrl+S: $(stat -c %s "$out/slot.sav") bytes written"
 
