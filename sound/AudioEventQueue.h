@@ -34,6 +34,10 @@ public:
     }
     /// Takes the oldest event if it is due before `renderTime` (or synthesis lags too far).
     bool pop(u64 renderTime, Slot* out);
+    /// How many of the next `samples` samples of `period` (32.32) each would pop nothing, with
+    /// the consumer time moved on as those pops would have moved it; 0 when the next sample
+    /// must go through `pop`.
+    u32 skipQuiet(u64 period, u32 samples);
     u64 getTime() const { return consumerTime; }
     void setMaxLag(u64 lag) { maxLag = lag; }
     /// Drops every event and sets both clocks to 0.

@@ -182,19 +182,54 @@ void Pokey::render(void* buffer, unsigned sampleRate, unsigned count, int paused
     if (sampleRate == 0) return;
     const u64 step = (static_cast<u64>(clockRates->masterHz >> 2) << 32) / sampleRate;
     const u64 period = RegisterStream::samplePeriod(*clockRates, sampleRate);
-    u16* out = static_cast<u16*>(buffer);
-    for (unsigned i = 0; i < count; ++i) {
-        const u64 end = stream.sampleEnd(period);
-        AudioEventQueue::Slot event;
-        while (stream.pop(end, event)) applyEvent(event.payload[0], event.payload[1]);
-        runTicks(((time + step) >> 32) - (time >> 32));
-        time += step;
-        if (paused == 0 && out != nullptr) {
-            out[2 * i] = static_cast<u16>(out[2 * i] + level);
-            out[2 * i + 1] = static_cast<u16>(out[2 * i + 1] + level);
+    u16* out = paused == 0 ? static_cast<u16*>(buffer) : nullptr;
+    // Runs of samples between register writes, each run rendered in one go.
+    for (unsigned i = 0; i < count;) {
+        u32 run = stream.skipQuiet(period, count - i);
+        if (run == 0) {
+            const u64 end = stream.sampleEnd(period);
+            AudioEventQueue::Slot event;
+            while (stream.pop(end, event)) applyEvent(event.payload[0], event.payload[1]);
+            run = 1;
         }
+        renderRun(out != nullptr ? out + 2 * i : nullptr, run, step);
+        i += run;
     }
     settle();
+}
+
+void Pokey::renderRun(u16* out, unsigned count, u64 step) {
+    for (unsigned i = 0; i < count;) {
+        // Ticks are counted from the fraction of the current one, so that they stay right
+        // when the clock wraps around.
+        const u64 fraction = time & 0xFFFFFFFFu;
+        unsigned samples = 1;
+        u64 fit = 0;
+        if (quietLeft > 0) {
+            // The samples whose ticks all fit in the quiet run are deferred as one, at the
+            // level heard now.
+            fit = count - i;
+            if (((fraction + fit * step) >> 32) > quietLeft) {
+                // The most samples that end before the tick that ends the quiet run.
+                fit = (((quietLeft + 1) << 32) - fraction - 1) / step;
+            }
+        }
+        if (fit > 0) {
+            const u64 taken = (fraction + fit * step) >> 32;
+            deferredTicks += taken;
+            quietLeft -= taken;
+            time += fit * step;
+            samples = static_cast<unsigned>(fit);
+        } else {
+            runTicks((fraction + step) >> 32);
+            time += step;
+        }
+        if (out != nullptr) {
+            for (unsigned n = 2 * i; n < 2 * (i + samples); ++n)
+                out[n] = static_cast<u16>(out[n] + level);
+        }
+        i += samples;
+    }
 }
 
 void Pokey::runTicks(u64 ticks) {

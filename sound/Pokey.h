@@ -98,6 +98,9 @@ private:
     void catchUpRandom() const;
     void restartSound();
     void applyEvent(u8 reg, u8 value);
+    /// Runs `count` samples that take no register write, adding them into `out` (null: not
+    /// heard).
+    void renderRun(u16* out, unsigned count, u64 step);
     /// Moves the counters on by one tick and records their bits in the history.
     void advancePolys();
     void chipTick();

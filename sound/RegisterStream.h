@@ -125,6 +125,9 @@ public:
     u64 sampleEnd(u64 period) const { return queue.getTime() + period; }
     /// Sound thread: takes the next write due before `end`.
     bool pop(u64 end, AudioEventQueue::Slot& event) { return queue.pop(end, &event); }
+    /// Sound thread: how many of the next `samples` samples take no write (their time passes
+    /// as if each had been popped); 0 when the next sample must pop.
+    u32 skipQuiet(u64 period, u32 samples) { return queue.skipQuiet(period, samples); }
 
 private:
     AudioEventQueue queue;

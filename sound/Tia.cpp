@@ -101,19 +101,18 @@ void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) 
     const u64 audioClock = clockRates->masterHz / 228;
     const u64 step = (audioClock << 32) / sampleRate;
     const u64 period = RegisterStream::samplePeriod(*clockRates, sampleRate);
-    u16* out = static_cast<u16*>(buffer);
-    for (unsigned i = 0; i < count; ++i) {
-        const u64 end = stream.sampleEnd(period);
-        AudioEventQueue::Slot event;
-        while (stream.pop(end, event)) applyEvent(event.payload);
-        for (Channel& c : channels) {
-            runChannel(c, step);
-            if (paused == 0 && out != nullptr) {
-                // Wrapping 16-bit addition into both sides of the frame.
-                out[2 * i] = static_cast<u16>(out[2 * i] + c.sample);
-                out[2 * i + 1] = static_cast<u16>(out[2 * i + 1] + c.sample);
-            }
+    u16* out = paused == 0 ? static_cast<u16*>(buffer) : nullptr;
+    // Runs of samples between register writes, each run rendered in one go.
+    for (unsigned i = 0; i < count;) {
+        u32 run = stream.skipQuiet(period, count - i);
+        if (run == 0) {
+            const u64 end = stream.sampleEnd(period);
+            AudioEventQueue::Slot event;
+            while (stream.pop(end, event)) applyEvent(event.payload);
+            run = 1;
         }
+        renderRun(out != nullptr ? out + 2 * i : nullptr, run, step);
+        i += run;
     }
 }
 
@@ -129,24 +128,119 @@ void Tia::applyEvent(const u8* event) {
     }
 }
 
-void Tia::runChannel(Channel& c, u64 step) {
-    if (c.audc != c.previousAudc) {
-        c.counter = 0; // a new mode restarts the divider, the counters keep their places
-        c.previousAudc = c.audc;
-    }
-    const u64 newTime = c.time + step;
-    for (u64 ticks = (newTime >> 32) - (c.time >> 32); ticks > 0; --ticks) {
-        if (c.counter != 0) {
-            --c.counter;
+void Tia::renderRun(u16* out, unsigned count, u64 step) {
+    for (Channel& c : channels) {
+        if (c.audc != c.previousAudc) {
+            c.counter = 0; // a new mode restarts the divider, the counters keep their places
+            c.previousAudc = c.audc;
+        }
+        if (c.audv != 0) {
+            runHeard(c, out, count, step);
             continue;
         }
-        modeStep(c);
-        // Modes 12-15 divide by three more.
-        c.counter = c.audc >= 12 ? 3u * c.audf + 2 : c.audf;
+        // Silent: only the divider and the counters move, and they move in one go.
+        advanceTicks(c, ((c.time & 0xFFFFFFFFu) + count * step) >> 32);
+        c.time += count * step;
+        c.sample = 0;
     }
-    // Point sampling: the output after the last tick within the sample.
-    c.sample = c.output ? static_cast<u16>(c.audv << 9) : 0;
-    c.time = newTime;
+}
+
+void Tia::runHeard(Channel& c, u16* out, unsigned count, u64 step) {
+    // Modes 12-15 divide by three more.
+    const u32 reload = c.audc >= 12 ? 3u * c.audf + 2 : c.audf;
+    const u16 level = static_cast<u16>(c.audv << 9);
+    u64 time = c.time;
+    u16 sample = c.sample;
+    for (unsigned i = 0; i < count; ++i) {
+        const u64 newTime = time + step;
+        for (u64 ticks = (newTime >> 32) - (time >> 32); ticks > 0; --ticks) {
+            if (c.counter != 0) {
+                --c.counter;
+                continue;
+            }
+            modeStep(c);
+            c.counter = reload;
+        }
+        time = newTime;
+        // Point sampling: the output after the last tick within the sample.
+        sample = c.output ? level : 0;
+        if (out != nullptr) {
+            // Wrapping 16-bit addition into both sides of the frame.
+            out[2 * i] = static_cast<u16>(out[2 * i] + sample);
+            out[2 * i + 1] = static_cast<u16>(out[2 * i + 1] + sample);
+        }
+    }
+    c.sample = sample;
+    c.time = time;
+}
+
+void Tia::advanceTicks(Channel& c, u64 ticks) {
+    if (ticks <= c.counter) {
+        c.counter -= static_cast<u32>(ticks);
+        return;
+    }
+    // The first step comes when the divider runs out, the later ones a whole period apart.
+    const u64 reload = c.audc >= 12 ? 3u * c.audf + 2 : c.audf;
+    const u64 after = ticks - c.counter - 1;
+    c.counter = static_cast<u32>(reload - after % (reload + 1));
+    advanceModes(c, 1 + after / (reload + 1));
+}
+
+namespace {
+
+template <std::size_t N> constexpr u32 countMarks(const std::array<u8, N>& marks) {
+    u32 n = 0;
+    for (u8 m : marks) n += m;
+    return n;
+}
+
+} // namespace
+
+void Tia::advanceModes(Channel& c, u64 steps) {
+    switch (c.audc) {
+    case 0:
+    case 11: c.output = 1; return;
+    case 1:
+        c.poly4 = static_cast<u32>((c.poly4 + steps) % 15);
+        c.output = mPOLY4.out[c.poly4];
+        return;
+    case 2:
+    case 3: {
+        // Poly4 moves on some steps of a 31-step pattern: a whole turn of the pattern moves it
+        // by the same amount wherever it starts; what is left goes step by step.
+        constexpr u32 mPER_TURN_2 = countMarks(mDIV31.changes);
+        constexpr u32 mPER_TURN_3 = countMarks(mPOLY5.out);
+        const u64 turns = steps / 31;
+        const u64 moves = turns * (c.audc == 2 ? mPER_TURN_2 : mPER_TURN_3);
+        c.poly4 = static_cast<u32>((c.poly4 + moves % 15) % 15);
+        for (u64 n = steps % 31; n > 0; --n) modeStep(c);
+        c.output = mPOLY4.out[c.poly4];
+        return;
+    }
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+        c.div2 ^= static_cast<u32>(steps & 1);
+        c.output = mDIV2.out[c.div2];
+        return;
+    case 6:
+    case 10:
+    case 14:
+        c.div31 = static_cast<u32>((c.div31 + steps) % 31);
+        c.output = mDIV31.out[c.div31];
+        return;
+    case 7:
+    case 9:
+    case 15:
+        c.poly5 = static_cast<u32>((c.poly5 + steps) % 31);
+        c.output = mPOLY5.out[c.poly5];
+        return;
+    default: // 8
+        c.poly9 = static_cast<u32>((c.poly9 + steps) % 511);
+        c.output = mPOLY9.out[c.poly9];
+        return;
+    }
 }
 
 void Tia::modeStep(Channel& c) {

@@ -90,7 +90,15 @@ private:
 
     void restartSound();
     void applyEvent(const u8* event);
-    static void runChannel(Channel& c, u64 step);
+    /// Runs both channels through `count` samples that take no register write, adding them
+    /// into `out` (null: not heard).
+    void renderRun(u16* out, unsigned count, u64 step);
+    /// Runs an audible channel sample by sample, adding it into `out` (null: not heard).
+    static void runHeard(Channel& c, u16* out, unsigned count, u64 step);
+    /// Moves a channel on by `ticks` audio clocks at once, leaving it as stepping would.
+    static void advanceTicks(Channel& c, u64 ticks);
+    /// `steps` steps of the channel's waveform at once.
+    static void advanceModes(Channel& c, u64 steps);
     static void modeStep(Channel& c);
 
     bool controlBit = false;

@@ -80,3 +80,68 @@ TEST(AudioEventQueue, OneProducerAndOneConsumerOnTwoThreads) {
 }
 
 } // namespace
+
+namespace {
+
+/// The events a block of samples takes, by sample, and the consumer time at the block's end.
+struct Taken {
+    std::vector<std::pair<unsigned, u8>> events;
+    u64 end = 0;
+    bool operator==(const Taken&) const = default;
+};
+
+void PrintTo(const Taken& t, std::ostream* os) {
+    for (const auto& [sample, n] : t.events) *os << "event " << int(n) << " at " << sample << "; ";
+    *os << "end " << (t.end >> 32) << ':' << (t.end & 0xFFFFFFFFu);
+}
+
+Taken consume(AudioEventQueue& queue, u64 period, unsigned samples, bool skipping) {
+    Taken taken;
+    for (unsigned i = 0; i < samples;) {
+        u32 run = skipping ? queue.skipQuiet(period, samples - i) : 0;
+        if (run == 0) {
+            const u64 end = queue.getTime() + period;
+            AudioEventQueue::Slot out;
+            while (queue.pop(end, &out)) taken.events.emplace_back(i, out.payload[1]);
+            run = 1;
+        }
+        i += run;
+    }
+    taken.end = queue.getTime();
+    return taken;
+}
+
+} // namespace
+
+TEST(AudioEventQueue, SkippingQuietSamplesTakesWhatPoppingEachSampleTakes) {
+    struct Case {
+        const char* name;
+        std::vector<u64> eventTimes; // in clocks
+        u64 producer;
+        u64 maxLag;
+    };
+    const Case cases[] = {
+        {"empty queue", {}, 5000, 100000},
+        {"producer behind the block", {50, 120}, 300, 100000},
+        {"events inside and at sample ends", {0, 37, 370, 371, 371, 1500, 2960}, 4000, 100000},
+        {"lagging consumer", {10, 20, 3000, 3500}, 4000, 500},
+        {"markers past the block", {4000, 4000}, 4000, 100000},
+    };
+    const u64 period = (clocks(1) * 37) + 0x9ABCDEF; // a fraction, as at 48 kHz
+    for (const Case& c : cases) {
+        AudioEventQueue stepped(64, 2), skipped(64, 2);
+        for (AudioEventQueue* q : {&stepped, &skipped}) {
+            q->setMaxLag(clocks(c.maxLag));
+            u8 n = 0;
+            for (u64 t : c.eventTimes) {
+                const u8 event[2] = {0x17, n++};
+                q->push(clocks(t), event);
+            }
+            q->advance(clocks(c.producer));
+        }
+        // Two blocks, so that the second starts where the first left the consumer.
+        for (int block = 0; block < 2; ++block)
+            EXPECT_EQ(consume(stepped, period, 60, false), consume(skipped, period, 60, true))
+                << c.name << ", block " << block;
+    }
+}

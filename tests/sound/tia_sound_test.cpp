@@ -133,3 +133,32 @@ TEST(TiaSound, ALoadedStateResumesTheSameSoundAfterTheFirstMarker) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TiaSound, ASilentChannelKeepsItsWaveformInStep) {
+    // A channel kept at volume 0 and then raised must sound as one that was heard all along:
+    // its divider and counters move on while silent exactly as they do while heard.
+    for (u8 mode = 0; mode < 16; ++mode) {
+        for (u8 frequency : {0, 5, 31}) {
+            TiaRun heard, silent;
+            for (TiaRun* run : {&heard, &silent}) {
+                run->tia.writeRegister(0x15, mode);
+                run->tia.writeRegister(0x17, frequency);
+                run->tia.writeRegister(0x19, run == &heard ? 15 : 0);
+            }
+            std::vector<s32> a, b;
+            for (int frame = 0; frame < 5; ++frame) {
+                for (TiaRun* run : {&heard, &silent}) {
+                    run->emulate(70001);
+                    if (frame == 3) run->tia.writeRegister(0x19, 15);
+                    run->emulate(mCLOCKS_NTSC.frameClocks - 70001);
+                    (run == &heard ? a : b) = run->render(800);
+                }
+            }
+            EXPECT_EQ(a, b) << "mode " << int(mode) << ", frequency " << int(frequency);
+        }
+    }
+}
+
+} // namespace
