@@ -9,6 +9,7 @@
 #include "host/FramePacer.h"
 #include "host/HostPortInput.h"
 #include "host/MenuCommands.h"
+#include "host/PlaySession.h"
 #include "host/Settings.h"
 #include "host/SoundSession.h"
 #include "host/WakeTimer.h"
@@ -99,6 +100,7 @@ public:
     SoundSession sound;
     WakeTimer wakeTimer;
     HostPortInput portHost; ///< the mouse, number pad and game pads as the jacks' devices
+    PlaySession play;       ///< fast-forward, rewind, run-ahead and movies
 
     EarlySettings_s early;
     bool loopRunning = false;
@@ -121,6 +123,8 @@ public:
     bool modalLoop = false; ///< a menu (or a move or size loop) holds the game
     u32 framesRun = 0;
     bool saveKeyFailureTold = false;
+    bool playSoundHeld = false; ///< fast-forward (muted) or rewind paused the sound
+    bool screenshotKeyDown = false;
 
 private:
     bool fail(int message, bool owned);
@@ -129,6 +133,10 @@ private:
     void writeSettings();
     void pollInputs();
     void runDueFrame();
+    /// The play keys: fast-forward and rewind held, a screenshot on the press.
+    void pollPlayKeys();
+    /// Pauses the sound while rewinding or muted fast-forwarding, and resumes it after.
+    void holdPlaySound();
     /// Writes the SaveKey's file when a write cycle has ended (`atExit`: whatever it holds);
     /// a failure is told once until a write succeeds again.
     void flushSaveKey(bool atExit);

@@ -31,8 +31,8 @@ enum class RowLook_e {
 
 class InputSession {
 public:
-    static constexpr unsigned mACTIONS = 17 + 32;
-    static constexpr unsigned mBUTTONS = 9;
+    static constexpr unsigned mACTIONS = 17 + 32 + 3;
+    static constexpr unsigned mBUTTONS = 10;
     enum Button_e {
         mOK,
         mCANCEL,
@@ -42,7 +42,8 @@ public:
         mSET_PLAYER1,
         mSET_PLAYER2,
         mSET_JACK1,
-        mSET_JACK2
+        mSET_JACK2,
+        mSET_PLAY
     };
 
     /// Opening: caches the bindings for Cancel and rescans the controllers.
@@ -52,7 +53,8 @@ public:
     /// changed.
     bool tick(bool escapeDown);
     /// "Set Console", "Set Player 1", "Set Player 2": a sequence over actions 0-2, 3-9, 10-16;
-    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knob (17-32, 33-48).
+    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knob (17-32, 33-48);
+    /// "Set Play": over the play keys (49-51).
     void startSequence(Button_e button);
     void autoMap();
     /// "Rescan": the controller list is rebuilt; the caller then shows it.
