@@ -431,8 +431,9 @@ void Frontend::runDueFrame() {
     }
     frameReady = true;
     if (trace)
-        std::fprintf(trace, "F %lld %u %u %u %u\n", static_cast<long long>(traceNow()), framesRun,
-                     switchWord, playerWords[0], playerWords[1]);
+        std::fprintf(trace, "F %lld %u %u %u %u %u\n", static_cast<long long>(traceNow()),
+                     framesRun, switchWord, playerWords[0], playerWords[1],
+                     console->getFrameCount());
 }
 
 void Frontend::present() {

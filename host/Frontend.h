@@ -75,8 +75,10 @@ public:
     /// saved data) that could not be written back (message 20 and the image's path).
     void reportWriteBack(bool owned = true);
 
-    /// Sets a measuring log: one line per presented frame and per key event, with
-    /// steady-clock nanoseconds. Each line is written as it comes, so that the log can be read
+    /// Sets a measuring log: one line per frame run ("F time frames-run switches player1
+    /// player2 frame-counter"), per rewind step ("B time frame-counter"), per presented frame
+    /// and per key event, with steady-clock nanoseconds, and one per screenshot ("S
+    /// frame-counter path"). Each line is written as it comes, so that the log can be read
     /// while the program runs.
     void setTrace(std::FILE* file) {
         trace = file;

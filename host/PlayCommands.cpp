@@ -135,7 +135,8 @@ bool takeScreenshot(Frontend& frontend) {
         frontend.platform.showMessageDetail(mMSG_SCREENSHOT, error, true);
         return false;
     }
-    if (std::FILE* trace = frontend.traceLog()) std::fprintf(trace, "S %s\n", path.c_str());
+    if (std::FILE* trace = frontend.traceLog())
+        std::fprintf(trace, "S %u %s\n", console.getFrameCount(), path.c_str());
     return true;
 }
 

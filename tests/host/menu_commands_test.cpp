@@ -112,10 +112,19 @@ TEST(MenuTable, EveryCommandHasOneEntryAndTheMenusTheirOrder) {
         if (id != 40038) {
             EXPECT_TRUE(seen.count(id)) << "command " << id << " has no entry";
         }
+    for (int id = mCMD_FAST_FORWARD; id <= mCMD_PLAY_MOVIE; ++id)
+        EXPECT_TRUE(seen.count(id)) << "command " << id << " has no entry";
     const std::vector<std::string> order = {
         "&Game",
         "&Game/&Recent",
         "&Game",
+        "&Play",
+        "&Play/Fast-Forward &Speed",
+        "&Play",
+        "&Play/Run-&Ahead",
+        "&Play",
+        "&Play/Screenshot As&pect",
+        "&Play",
         "&Options",
         "&Options/&Left Difficulty",
         "&Options/&Right Difficulty",
