@@ -321,6 +321,7 @@ bool MenuCommands::onCommand(int id) {
         {
             Lock lock(frontend.emulationMutex);
             console.reset();
+            frontend.play.stateLoaded(console); // a recording goes on from the power-on
             frontend.paused = false;
         }
         hm_resume();
