@@ -7,6 +7,7 @@
 #include "host/InputSession.h"
 #include "host/Messages.h"
 #include "host/MouseMap.h"
+#include "host/PlayCommands.h"
 #include "hostmix/hostmix.h"
 
 #include <chrono>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr unsigned mACTION_COUNT = 17;
-constexpr unsigned mALL_ACTION_COUNT = mALL_ACTIONS;
+constexpr unsigned mALL_ACTION_COUNT = mEVERY_ACTION;
 constexpr u32 mTRIGGER = 1u << 11;
 
 s64 traceNow() {
@@ -192,6 +193,13 @@ void Frontend::applySettings() {
         inputLibrary->setJoy(mPORT_ACTION_FIRST + i, GUID{},
                              action.defaultInput | slot << mPAD_SLOT_SHIFT);
     }
+    for (unsigned i = 0; i < mPLAY_ACTION_COUNT; ++i) {
+        inputLibrary->setName(mPLAY_ACTION_FIRST + i, mPLAY_ACTIONS[i].name);
+        inputLibrary->setKey(mPLAY_ACTION_FIRST + i, mPLAY_ACTIONS[i].defaultKey);
+    }
+    PlaySettings_s playSettings;
+    readPlaySettings(settings->getIniPath(), playSettings);
+    play.configure(playSettings);
     inputLibrary->loadHistory(settings->getJdlPath().c_str());
     // The user's automatic mappings, else the default ones that ship with the program (an
     // installed program keeps its settings elsewhere than its own files).
@@ -274,6 +282,7 @@ void Frontend::writeSettings() {
         inputLibrary->saveMap(settings->getIniPath().c_str());
         inputLibrary->saveHistory(settings->getJdlPath().c_str());
     });
+    writePlaySettings(settings->getIniPath(), play.getSettings());
 }
 
 void Frontend::runLoop() {
@@ -311,8 +320,15 @@ void Frontend::runPass() {
             return;
         }
         if (due == 0) return;
-        runDueFrame();
-        pacer->advance(1);
+        // Fast-forward runs several frames per paced frame and shows the last. When they take
+        // longer than the period, the pacer starts afresh rather than owing frames, so that
+        // letting go of the key brings no catch-up sprint.
+        const u32 batch = play.framesPerPass();
+        for (u32 i = 0; i < batch; ++i) runDueFrame();
+        if (batch > 1 && due > 1)
+            pacer->reset();
+        else
+            pacer->advance(1);
         noteNextDue();
     }
 
@@ -388,20 +404,62 @@ void Frontend::detachDebugger() {
         pacer->reset();
         noteNextDue();
     }
+    pollPlayKeys();
+}
+
+void Frontend::pollPlayKeys() {
+    play.setFastHeld(inputLibrary->isPressed(mPLAY_FAST_FORWARD) != 0);
+    {
+        std::lock_guard<std::recursive_mutex> lock(emulationMutex);
+        if (play.setRewindHeld(inputLibrary->isPressed(mPLAY_REWIND) != 0, *console) &&
+            !play.isRewinding())
+            frameReady = true; // the marker goes from the picture
+    }
+    const bool shot = inputLibrary->isPressed(mPLAY_SCREENSHOT) != 0;
+    if (shot && !screenshotKeyDown) takeScreenshot(*this);
+    screenshotKeyDown = shot;
+    holdPlaySound();
+}
+
+void Frontend::holdPlaySound() {
+    const bool hold = play.isRewinding() || (play.isFast() && play.getSettings().fastMuted);
+    if (hold == playSoundHeld) return;
+    if (hold) {
+        // Sound that something else paused stays as that left it.
+        if (hm_isPaused()) return;
+        hm_pause();
+    } else {
+        hm_resume();
+    }
+    playSoundHeld = hold;
 }
 
 void Frontend::runDueFrame() {
     if (!console->isLoaded() || (paused && !stepRequest)) return;
-    console->setInputs(switchWord, playerWords[0], playerWords[1]);
-    console->setPenTargets(penX, penY, penX, penY);
+    if (play.isRewinding()) {
+        if (play.rewindStep(*console)) {
+            frameReady = true;
+            if (trace)
+                std::fprintf(trace, "B %lld %u\n", static_cast<long long>(traceNow()),
+                             console->getFrameCount());
+        }
+        return;
+    }
+    FrameInput_s input;
+    input.switches = switchWord;
+    input.player1 = playerWords[0];
+    input.player2 = playerWords[1];
+    input.pens[0] = input.pens[2] = static_cast<u16>(penX);
+    input.pens[1] = input.pens[3] = static_cast<u16>(penY);
     for (u32 port = 0; port < 2; ++port)
-        console->setPortInput(port, portHost.inputFor(port, console->getPortDevice(port)));
+        input.ports[port] = portHost.inputFor(port, console->getPortDevice(port));
     portHost.endFrame();
     if (debugSession) {
         if (!debugSession->isRunning()) return;
+        applyFrameInput(*console, input);
         debugSession->runFrame();
     } else {
-        console->runFrame();
+        play.runFrame(*console, input);
     }
     console->handOverSound();
     ++framesRun;
@@ -416,12 +474,13 @@ void Frontend::runDueFrame() {
     }
     frameReady = true;
     if (trace)
-        std::fprintf(trace, "F %lld %u %u %u %u\n", static_cast<long long>(traceNow()), framesRun,
-                     switchWord, playerWords[0], playerWords[1]);
+        std::fprintf(trace, "F %lld %u %u %u %u %u\n", static_cast<long long>(traceNow()),
+                     framesRun, switchWord, playerWords[0], playerWords[1],
+                     console->getFrameCount());
 }
 
 void Frontend::present() {
-    renderer->drawFrame(frameBufferView);
+    renderer->drawFrame(console->isLoaded() ? play.shownFrame(*console) : frameBufferView);
     if (!geometry->isMinimized()) renderer->present();
     if (trace) std::fprintf(trace, "P %lld %u\n", static_cast<long long>(traceNow()), framesRun);
 }

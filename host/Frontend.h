@@ -10,6 +10,7 @@
 #include "host/FramePacer.h"
 #include "host/HostPortInput.h"
 #include "host/MenuCommands.h"
+#include "host/PlaySession.h"
 #include "host/Settings.h"
 #include "host/SoundSession.h"
 #include "host/WakeTimer.h"
@@ -81,8 +82,10 @@ public:
     /// Detaches it: the game runs on, and its sound, as they did before.
     void detachDebugger();
 
-    /// Sets a measuring log: one line per presented frame and per key event, with
-    /// steady-clock nanoseconds. Each line is written as it comes, so that the log can be read
+    /// Sets a measuring log: one line per frame run ("F time frames-run switches player1
+    /// player2 frame-counter"), per rewind step ("B time frame-counter"), per presented frame
+    /// and per key event, with steady-clock nanoseconds, and one per screenshot ("S
+    /// frame-counter path"). Each line is written as it comes, so that the log can be read
     /// while the program runs.
     void setTrace(std::FILE* file) {
         trace = file;
@@ -107,6 +110,7 @@ public:
     WakeTimer wakeTimer;
     HostPortInput portHost; ///< the mouse, number pad and game pads as the jacks' devices
     std::unique_ptr<DebugSession> debugSession; ///< while the debugger window is open
+    PlaySession play;                           ///< fast-forward, rewind, run-ahead and movies
 
     EarlySettings_s early;
     bool loopRunning = false;
@@ -130,6 +134,8 @@ public:
     u32 framesRun = 0;
     bool saveKeyFailureTold = false;
     bool debuggerSoundWasPaused = false;
+    bool playSoundHeld = false; ///< fast-forward (muted) or rewind paused the sound
+    bool screenshotKeyDown = false;
 
 private:
     bool fail(int message, bool owned);
@@ -140,6 +146,10 @@ private:
     /// The axis reading of a knob action bound to a controller's axis, else mNO_AXIS.
     int knobAxis(unsigned action);
     void runDueFrame();
+    /// The play keys: fast-forward and rewind held, a screenshot on the press.
+    void pollPlayKeys();
+    /// Pauses the sound while rewinding or muted fast-forwarding, and resumes it after.
+    void holdPlaySound();
     /// Writes the SaveKey's file when a write cycle has ended (`atExit`: whatever it holds);
     /// a failure is told once until a write succeeds again.
     void flushSaveKey(bool atExit);

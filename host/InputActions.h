@@ -117,8 +117,31 @@ inline bool isKnobAction(unsigned index) {
     return within == mPORT_ACTION_KNOB || within == mPORT_ACTION_KNOB2;
 }
 
+/// The desktop program's play keys, after the jacks' actions: held to fast-forward or rewind,
+/// pressed for a screenshot. They start on T, R and P (DirectInput scan codes), keys that
+/// every key source reads.
+struct PlayAction_s {
+    const char* name;
+    unsigned char defaultKey;
+};
+inline constexpr unsigned mPLAY_ACTION_FIRST = mALL_ACTIONS;
+inline constexpr unsigned mPLAY_ACTION_COUNT = 3;
+enum PlayAction_e : unsigned {
+    mPLAY_FAST_FORWARD = mPLAY_ACTION_FIRST,
+    mPLAY_REWIND,
+    mPLAY_SCREENSHOT,
+};
+inline constexpr PlayAction_s mPLAY_ACTIONS[mPLAY_ACTION_COUNT] = {
+    {"fastforward", 0x14},
+    {"rewind", 0x13},
+    {"screenshot", 0x19},
+};
+/// Every action the desktop program binds.
+inline constexpr unsigned mEVERY_ACTION = mPLAY_ACTION_FIRST + mPLAY_ACTION_COUNT;
+
 /// The name of action `index` of all of them (the key of its binding in the settings file).
 inline const char* actionName(unsigned index) {
+    if (index >= mPLAY_ACTION_FIRST) return mPLAY_ACTIONS[index - mPLAY_ACTION_FIRST].name;
     return index < mPORT_ACTION_FIRST ? mINPUT_ACTIONS[index].name
                                       : mPORT_ACTIONS[index - mPORT_ACTION_FIRST].name;
 }

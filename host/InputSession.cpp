@@ -7,17 +7,17 @@
 #include <cstring>
 
 const char* const mINPUT_LABELS[InputSession::mACTIONS] = {
-    "Console, Reset", "Console, Select", "Console, Pause", "Player 1, Up",    "Player 1, Down",
-    "Player 1, Left", "Player 1, Right", "Player 1, A",    "Player 1, B",     "Player 1, VCS",
-    "Player 2, Up",   "Player 2, Down",  "Player 2, Left", "Player 2, Right", "Player 2, A",
-    "Player 2, B",    "Player 2, VCS",   "Jack 1, Up",     "Jack 1, Down",    "Jack 1, Left",
-    "Jack 1, Right",  "Jack 1, A",       "Jack 1, B",      "Jack 1, C",       "Jack 1, X",
-    "Jack 1, Y",      "Jack 1, Z",       "Jack 1, L",      "Jack 1, R",       "Jack 1, Start",
-    "Jack 1, Select", "Jack 1, Mode",    "Jack 1, Knob",   "Jack 1, Knob 2",  "Jack 2, Up",
-    "Jack 2, Down",   "Jack 2, Left",    "Jack 2, Right",  "Jack 2, A",       "Jack 2, B",
-    "Jack 2, C",      "Jack 2, X",       "Jack 2, Y",      "Jack 2, Z",       "Jack 2, L",
-    "Jack 2, R",      "Jack 2, Start",   "Jack 2, Select", "Jack 2, Mode",    "Jack 2, Knob",
-    "Jack 2, Knob 2",
+    "Console, Reset", "Console, Select",    "Console, Pause", "Player 1, Up",     "Player 1, Down",
+    "Player 1, Left", "Player 1, Right",    "Player 1, A",    "Player 1, B",      "Player 1, VCS",
+    "Player 2, Up",   "Player 2, Down",     "Player 2, Left", "Player 2, Right",  "Player 2, A",
+    "Player 2, B",    "Player 2, VCS",      "Jack 1, Up",     "Jack 1, Down",     "Jack 1, Left",
+    "Jack 1, Right",  "Jack 1, A",          "Jack 1, B",      "Jack 1, C",        "Jack 1, X",
+    "Jack 1, Y",      "Jack 1, Z",          "Jack 1, L",      "Jack 1, R",        "Jack 1, Start",
+    "Jack 1, Select", "Jack 1, Mode",       "Jack 1, Knob",   "Jack 1, Knob 2",   "Jack 2, Up",
+    "Jack 2, Down",   "Jack 2, Left",       "Jack 2, Right",  "Jack 2, A",        "Jack 2, B",
+    "Jack 2, C",      "Jack 2, X",          "Jack 2, Y",      "Jack 2, Z",        "Jack 2, L",
+    "Jack 2, R",      "Jack 2, Start",      "Jack 2, Select", "Jack 2, Mode",     "Jack 2, Knob",
+    "Jack 2, Knob 2", "Play, Fast-Forward", "Play, Rewind",   "Play, Screenshot",
 };
 
 namespace {
@@ -105,7 +105,8 @@ void InputSession::startSequence(Button_e button) {
     case mSET_CONSOLE: first = 0, last = 2; break;
     case mSET_PLAYER1: first = 3, last = 9; break;
     case mSET_JACK1: first = mJACK1_FIRST, last = mJACK2_FIRST - 1; break;
-    case mSET_JACK2: first = mJACK2_FIRST, last = mACTIONS - 1; break;
+    case mSET_JACK2: first = mJACK2_FIRST, last = mALL_ACTIONS - 1; break;
+    case mSET_PLAY: first = mPLAY_ACTION_FIRST, last = mEVERY_ACTION - 1; break;
     default: first = 10, last = 16; break;
     }
     row = first;

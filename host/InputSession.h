@@ -32,11 +32,11 @@ enum class RowLook_e {
 
 class InputSession {
 public:
-    static constexpr unsigned mACTIONS = mALL_ACTIONS;
+    static constexpr unsigned mACTIONS = mEVERY_ACTION;
     /// The first action of each jack.
     static constexpr unsigned mJACK1_FIRST = mPORT_ACTION_FIRST;
     static constexpr unsigned mJACK2_FIRST = mPORT_ACTION_FIRST + mPORT_ACTIONS_PER_JACK;
-    static constexpr unsigned mBUTTONS = 9;
+    static constexpr unsigned mBUTTONS = 10;
     enum Button_e {
         mOK,
         mCANCEL,
@@ -46,7 +46,8 @@ public:
         mSET_PLAYER1,
         mSET_PLAYER2,
         mSET_JACK1,
-        mSET_JACK2
+        mSET_JACK2,
+        mSET_PLAY
     };
 
     /// Opening: caches the bindings for Cancel and rescans the controllers.
@@ -56,7 +57,8 @@ public:
     /// changed.
     bool tick(bool escapeDown);
     /// "Set Console", "Set Player 1", "Set Player 2": a sequence over actions 0-2, 3-9, 10-16;
-    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knobs (17-33, 34-50).
+    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knobs (17-33, 34-50);
+    /// "Set Play": over the play keys (the actions after the jacks').
     void startSequence(Button_e button);
     void autoMap();
     /// "Rescan": the controller list is rebuilt; the caller then shows it.

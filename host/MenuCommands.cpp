@@ -5,6 +5,7 @@
 #include "host/HostPlatform.h"
 #include "host/InputSession.h"
 #include "host/Messages.h"
+#include "host/PlayCommands.h"
 #include "host/PortChoice.h"
 #include "hostmix/hostmix.h"
 #include "ini/ProfileFile.h"
@@ -115,6 +116,7 @@ bool MenuCommands::openTarget(const std::string& path, bool report) {
     {
         Lock lock(frontend.emulationMutex);
         frontend.paused = false;
+        frontend.play.cartridgeChanged();
         failure = loadCartridgeFile(*frontend.console, path, lastFolder);
         if (!failure) {
             startPortDevices(path);
@@ -146,6 +148,7 @@ bool MenuCommands::openDemo() {
     {
         Lock lock(frontend.emulationMutex);
         frontend.paused = false;
+        frontend.play.cartridgeChanged();
         loaded = loadDemoCartridge(*frontend.console);
         if (loaded) {
             startPortDevices("");
@@ -193,7 +196,9 @@ bool MenuCommands::loadBiosFile(const std::string& path) {
 }
 
 bool MenuCommands::loadStateFile(const std::string& path) {
-    return ::loadStateFile(*frontend.console, path);
+    if (!::loadStateFile(*frontend.console, path)) return false;
+    frontend.play.stateLoaded(*frontend.console); // a movie being recorded branches here
+    return true;
 }
 
 bool MenuCommands::saveStateFile(const std::string& path) {
@@ -300,6 +305,7 @@ bool MenuCommands::onCommand(int id) {
         {
             Lock lock(frontend.emulationMutex);
             console.closeCart();
+            frontend.play.cartridgeChanged();
             frontend.paused = false;
         }
         frontend.reportWriteBack();
@@ -315,6 +321,7 @@ bool MenuCommands::onCommand(int id) {
         {
             Lock lock(frontend.emulationMutex);
             console.reset();
+            frontend.play.stateLoaded(console); // a recording goes on from the power-on
             frontend.paused = false;
         }
         hm_resume();
@@ -434,6 +441,7 @@ bool MenuCommands::onCommand(int id) {
             togglePause();
         break;
     default:
+        if (playCommand(frontend, id)) break;
         if (id < mCMD_RECENT_0 || id > mCMD_RECENT_9) return false;
         if (historyNonEmpty && !recent[id - mCMD_RECENT_0].empty()) {
             const std::string path = recent[id - mCMD_RECENT_0]; // the list changes meanwhile
@@ -502,6 +510,8 @@ void MenuCommands::toggleBios() {
 
 bool MenuCommands::isEnabled(int id) const {
     const bool running = frontend.console->isLoaded();
+    if (bool enabled = false, checked = false; playCommandState(frontend, id, enabled, checked))
+        return enabled;
     switch (id) {
     case mCMD_CLOSE:
     case mCMD_HARD_RESET:
@@ -531,6 +541,8 @@ bool MenuCommands::isChecked(int id) const {
     const u32 control = frontend.console->getControl();
     int width = 0, height = 0;
     frontend.geometry->getClientSize(width, height);
+    if (bool enabled = false, checked = false; playCommandState(frontend, id, enabled, checked))
+        return checked;
     switch (id) {
     case mCMD_PAUSE: return frontend.paused;
     case mCMD_LEFT_BEGINNER: return !(frontend.switchWord & 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/MenuCommands.h"
+#include "host/PlayCommands.h"
 
 struct MenuItem_s {
     const char* popup; ///< "Game", "Options/Window Size", ...; null for a hidden accelerator
@@ -46,6 +47,25 @@ inline constexpr MenuItem_s mMENU_ITEMS[] = {
     {"&Game", "Paus&e", "Pause", mCMD_PAUSE, true},
     {"&Game", nullptr, nullptr, 0, false},
     {"&Game", "E&xit", "Alt+F4", mCMD_EXIT, false},
+    {"&Play", "&Fast-Forward", nullptr, mCMD_FAST_FORWARD, true},
+    {"&Play/Fast-Forward &Speed", "&2x", nullptr, mCMD_FAST_SPEED_2, true},
+    {"&Play/Fast-Forward &Speed", "&4x", nullptr, mCMD_FAST_SPEED_2 + 1, true},
+    {"&Play/Fast-Forward &Speed", "&8x", nullptr, mCMD_FAST_SPEED_8, true},
+    {"&Play", "&Mute While Fast-Forwarding", nullptr, mCMD_FAST_MUTED, true},
+    {"&Play", nullptr, nullptr, 0, false},
+    {"&Play", "&Rewind History", nullptr, mCMD_REWIND_ENABLED, true},
+    {"&Play/Run-&Ahead", "&Off", nullptr, mCMD_RUN_AHEAD_0, true},
+    {"&Play/Run-&Ahead", "&1 Frame", nullptr, mCMD_RUN_AHEAD_0 + 1, true},
+    {"&Play/Run-&Ahead", "&2 Frames", nullptr, mCMD_RUN_AHEAD_2, true},
+    {"&Play", nullptr, nullptr, 0, false},
+    {"&Play", "&Take Screenshot", nullptr, mCMD_SCREENSHOT, false},
+    {"&Play/Screenshot As&pect", "&Television", nullptr, mCMD_SHOT_TELEVISION, true},
+    {"&Play/Screenshot As&pect", "&Square Pixels", nullptr, mCMD_SHOT_SQUARE, true},
+    {"&Play", nullptr, nullptr, 0, false},
+    {"&Play", "Record Movie from &Power-On", nullptr, mCMD_RECORD_POWER_ON, false},
+    {"&Play", "Record Movie from &Now", nullptr, mCMD_RECORD_NOW, false},
+    {"&Play", "Pla&y Movie...", nullptr, mCMD_PLAY_MOVIE, false},
+    {"&Play", "St&op Movie...", nullptr, mCMD_STOP_MOVIE, false},
     {"&Options", "&Input...", "F2", mCMD_INPUT, false},
     {"&Options", nullptr, nullptr, 0, false},
     {"&Options/&Left Difficulty", "&Beginner (Left)", nullptr, mCMD_LEFT_BEGINNER, true},

@@ -40,6 +40,8 @@ const char* messageText(int id) {
     case mMSG_SILENT_CHIPS:
         return "This cartridge also plays sound through a YM2151, COVOX or ADPCM chip, whose "
                "registers have no public description. It runs without that chip's sound.";
+    case mMSG_MOVIE: return "Unable to record or play the input movie:";
+    case mMSG_SCREENSHOT: return "Unable to save the screenshot:";
     default: return "";
     }
 }

@@ -25,6 +25,8 @@ enum Message_e : int {
     mMSG_PATH_TOO_LONG = 21,
     mMSG_LOAD_SOUPER = 22,
     mMSG_SILENT_CHIPS = 23,
+    mMSG_MOVIE = 24,
+    mMSG_SCREENSHOT = 25,
 };
 
 /// The text of a message; an empty text for a number without one.

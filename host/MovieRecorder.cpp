@@ -50,6 +50,11 @@ void MovieRecorder::stateLoaded(Console& console) {
     if (!restartFromState(console, error)) recording = false;
 }
 
+void MovieRecorder::restartHere(Console& console) {
+    std::string error;
+    if (recording && !restartFromState(console, error)) recording = false;
+}
+
 bool MovieRecorder::stop(const std::string& path, std::string& error) {
     const bool was = recording;
     recording = false;

@@ -21,6 +21,10 @@ public:
     /// and the recording goes on from it; a state from before the movie started, or past its
     /// end, starts the movie afresh from that state.
     void stateLoaded(Console& console);
+    /// A state that need not lie on the recorded stretch was loaded (a file the player
+    /// chose): the movie starts afresh from it, since its frame counter alone cannot tell
+    /// whether it came from this recording.
+    void restartHere(Console& console);
     /// Ends the recording, writing the movie to `path` when it is not empty.
     bool stop(const std::string& path, std::string& error);
     const Movie_s& getMovie() const { return movie; }

@@ -2,7 +2,8 @@
 # Measures the desktop program in a real window under Xvfb and openbox: frame pacing (mean
 # rate and jitter of the frame starts), CPU use, and the latency from a key event to the
 # presented frame that first ran with that key's input.
-#   pacing.sh QUILLMARK [SECONDS] [NTSC|PAL] [GAPI]   (GAPI: d3d9 OpenGL, ddraw software)
+#   pacing.sh QUILLMARK [SECONDS] [NTSC|PAL] [GAPI] [RUN_AHEAD]
+# (GAPI: d3d9 OpenGL, ddraw software; RUN_AHEAD: 0, 1 or 2 frames)
 # The program's measuring log (QUILLMARK_TRACE) has one line per frame run ("F time frame
 # switches player1 player2"), per present ("P time frame") and per key event ("K time key
 # down"), with steady-clock nanoseconds.
@@ -46,13 +47,15 @@ program=$1
 seconds=${2:-60}
 region=${3:-NTSC}
 gapi=${4:-}
+ahead=${5:-0}
 folder=$(mktemp -d)
 cp "$program" "$folder/quillmark"
-printf '[display]\nmode=%s\ngapi=%s\n' "$region" "$gapi" >"$folder/Quillmark.ini"
+printf '[display]\nmode=%s\ngapi=%s\n[play]\nrun_ahead=%s\n' "$region" "$gapi" "$ahead" \
+    >"$folder/Quillmark.ini"
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$folder" "$seconds"
 
 period=$([ "$region" = PAL ] && echo 20 || echo 16.6666667)
-echo "region $region, render path $(sed -n 's/^R //p' "$folder/trace.txt" | head -1) (1 software, 2 OpenGL), about $seconds s, measuring log in $folder/trace.txt"
+echo "run-ahead $ahead, region $region, render path $(sed -n 's/^R //p' "$folder/trace.txt" | head -1) (1 software, 2 OpenGL), about $seconds s, measuring log in $folder/trace.txt"
 awk '{print "CPU: " $2 " % of one core"}' "$folder/cpu.txt"
 # Pacing: frames started in the measured window (after the first two seconds).
 awk -v period="$period" '

@@ -18,19 +18,20 @@ namespace {
 
 // The controls' names, as the dialog's resource names them (tests reach them by name).
 const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
-    "IDC_INPUT_RESET",    "IDC_INPUT_SELECT",   "IDC_INPUT_PAUSE",     "IDC_INPUT_P1_UP",
-    "IDC_INPUT_P1_DOWN",  "IDC_INPUT_P1_LEFT",  "IDC_INPUT_P1_RIGHT",  "IDC_INPUT_P1_A",
-    "IDC_INPUT_P1_B",     "IDC_INPUT_P1_VCS",   "IDC_INPUT_P2_UP",     "IDC_INPUT_P2_DOWN",
-    "IDC_INPUT_P2_LEFT",  "IDC_INPUT_P2_RIGHT", "IDC_INPUT_P2_A",      "IDC_INPUT_P2_B",
-    "IDC_INPUT_P2_VCS",   "IDC_INPUT_J1_UP",    "IDC_INPUT_J1_DOWN",   "IDC_INPUT_J1_LEFT",
-    "IDC_INPUT_J1_RIGHT", "IDC_INPUT_J1_A",     "IDC_INPUT_J1_B",      "IDC_INPUT_J1_C",
-    "IDC_INPUT_J1_X",     "IDC_INPUT_J1_Y",     "IDC_INPUT_J1_Z",      "IDC_INPUT_J1_L",
-    "IDC_INPUT_J1_R",     "IDC_INPUT_J1_START", "IDC_INPUT_J1_SELECT", "IDC_INPUT_J1_MODE",
-    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J1_KNOB2", "IDC_INPUT_J2_UP",     "IDC_INPUT_J2_DOWN",
-    "IDC_INPUT_J2_LEFT",  "IDC_INPUT_J2_RIGHT", "IDC_INPUT_J2_A",      "IDC_INPUT_J2_B",
-    "IDC_INPUT_J2_C",     "IDC_INPUT_J2_X",     "IDC_INPUT_J2_Y",      "IDC_INPUT_J2_Z",
-    "IDC_INPUT_J2_L",     "IDC_INPUT_J2_R",     "IDC_INPUT_J2_START",  "IDC_INPUT_J2_SELECT",
-    "IDC_INPUT_J2_MODE",  "IDC_INPUT_J2_KNOB",  "IDC_INPUT_J2_KNOB2",
+    "IDC_INPUT_RESET",    "IDC_INPUT_SELECT",     "IDC_INPUT_PAUSE",     "IDC_INPUT_P1_UP",
+    "IDC_INPUT_P1_DOWN",  "IDC_INPUT_P1_LEFT",    "IDC_INPUT_P1_RIGHT",  "IDC_INPUT_P1_A",
+    "IDC_INPUT_P1_B",     "IDC_INPUT_P1_VCS",     "IDC_INPUT_P2_UP",     "IDC_INPUT_P2_DOWN",
+    "IDC_INPUT_P2_LEFT",  "IDC_INPUT_P2_RIGHT",   "IDC_INPUT_P2_A",      "IDC_INPUT_P2_B",
+    "IDC_INPUT_P2_VCS",   "IDC_INPUT_J1_UP",      "IDC_INPUT_J1_DOWN",   "IDC_INPUT_J1_LEFT",
+    "IDC_INPUT_J1_RIGHT", "IDC_INPUT_J1_A",       "IDC_INPUT_J1_B",      "IDC_INPUT_J1_C",
+    "IDC_INPUT_J1_X",     "IDC_INPUT_J1_Y",       "IDC_INPUT_J1_Z",      "IDC_INPUT_J1_L",
+    "IDC_INPUT_J1_R",     "IDC_INPUT_J1_START",   "IDC_INPUT_J1_SELECT", "IDC_INPUT_J1_MODE",
+    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J1_KNOB2",   "IDC_INPUT_J2_UP",     "IDC_INPUT_J2_DOWN",
+    "IDC_INPUT_J2_LEFT",  "IDC_INPUT_J2_RIGHT",   "IDC_INPUT_J2_A",      "IDC_INPUT_J2_B",
+    "IDC_INPUT_J2_C",     "IDC_INPUT_J2_X",       "IDC_INPUT_J2_Y",      "IDC_INPUT_J2_Z",
+    "IDC_INPUT_J2_L",     "IDC_INPUT_J2_R",       "IDC_INPUT_J2_START",  "IDC_INPUT_J2_SELECT",
+    "IDC_INPUT_J2_MODE",  "IDC_INPUT_J2_KNOB",    "IDC_INPUT_J2_KNOB2",  "IDC_INPUT_FAST_FORWARD",
+    "IDC_INPUT_REWIND",   "IDC_INPUT_SCREENSHOT",
 };
 
 /// A group of actions `first` to `last`, each a label and its binding text, in `columns` pairs
@@ -65,8 +66,8 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     : QDialog(parent), session(library, console, mutex), pads(library) {
     setWindowTitle("Input");
     static const char* const texts[InputSession::mBUTTONS] = {
-        "OK",           "Cancel",       "Rescan",     "Auto",      "Set Console",
-        "Set Player 1", "Set Player 2", "Set Jack 1", "Set Jack 2"};
+        "OK",           "Cancel",       "Rescan",     "Auto",       "Set Console",
+        "Set Player 1", "Set Player 2", "Set Jack 1", "Set Jack 2", "Set Play"};
     static const char* const names[InputSession::mBUTTONS] = {"IDOK",
                                                               "IDCANCEL",
                                                               "IDC_INPUT_RESCAN",
@@ -75,7 +76,8 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
                                                               "IDC_INPUT_SET_P1",
                                                               "IDC_INPUT_SET_P2",
                                                               "IDC_INPUT_SET_J1",
-                                                              "IDC_INPUT_SET_J2"};
+                                                              "IDC_INPUT_SET_J2",
+                                                              "IDC_INPUT_SET_PLAY"};
     for (unsigned i = 0; i < InputSession::mBUTTONS; ++i) {
         buttons[i] = new QPushButton(texts[i], this);
         buttons[i]->setObjectName(names[i]);
@@ -85,7 +87,8 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
 
     auto* top = new QHBoxLayout;
     for (int i : {InputSession::mAUTO, InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1,
-                  InputSession::mSET_PLAYER2, InputSession::mSET_JACK1, InputSession::mSET_JACK2})
+                  InputSession::mSET_PLAYER2, InputSession::mSET_JACK1, InputSession::mSET_JACK2,
+                  InputSession::mSET_PLAY})
         top->addWidget(buttons[i]);
 
     auto* groups = new QGridLayout;
@@ -116,10 +119,14 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     auto* jacks = new QHBoxLayout;
     constexpr unsigned mJ1 = InputSession::mJACK1_FIRST;
     constexpr unsigned mJ2 = InputSession::mJACK2_FIRST;
-    constexpr unsigned mEND = InputSession::mACTIONS;
+    constexpr unsigned mEND = mALL_ACTIONS;
     jacks->addWidget(actionGroup("Jack 1: Pad and Knobs", mJ1, mJ2 - 1, bindings, this, 2, 130));
     jacks->addWidget(actionGroup("Jack 2: Pad and Knobs", mJ2, mEND - 1, bindings, this, 2, 130));
     groups->addLayout(jacks, 3, 0, 1, 3);
+    // The desktop program's own keys: fast-forward and rewind (held), screenshot.
+    groups->addWidget(
+        actionGroup("Play", mPLAY_ACTION_FIRST, mEVERY_ACTION - 1, bindings, this, 3, 130), 4, 0, 1,
+        3);
 
     messageLine = new QLabel(this);
     messageLine->setObjectName("IDC_INPUT_MESSAGE");
@@ -143,7 +150,7 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
 
     for (auto which :
          {InputSession::mSET_CONSOLE, InputSession::mSET_PLAYER1, InputSession::mSET_PLAYER2,
-          InputSession::mSET_JACK1, InputSession::mSET_JACK2})
+          InputSession::mSET_JACK1, InputSession::mSET_JACK2, InputSession::mSET_PLAY})
         connect(buttons[which], &QPushButton::clicked, this, [this, which] {
             session.startSequence(which);
             refreshTexts();

@@ -4,6 +4,8 @@
 #include "demos/DemoCartridge.h"
 #include "host/Frontend.h"
 #include "host/Messages.h"
+#include "host/PlayCommands.h"
+#include "host/ScreenshotWriter.h"
 #include "hostmix/hostmix.h"
 #include "tests/hostmix/fixture.h"
 #include "tests/padloom/fixture.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -586,3 +589,104 @@ TEST_F(FrontendTest, AClickCapturesTheMouseForATrakBallAndF12ReleasesIt) {
 }
 
 } // namespace
+
+// The play keys (T, R and P to begin with), through the whole front end.
+TEST_F(FrontendTest, HoldingFastForwardRunsEightFramesPerPacedFrameAndReleasingOwesNone) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    pass();
+    const u32 before = frontend.framesRun;
+    frontend.onKey('T', 0x14, true);
+    pass();
+    EXPECT_EQ(frontend.framesRun, before + 8);
+    pass(2); // the batch ran late: the pacer starts afresh instead of owing frames
+    EXPECT_EQ(frontend.framesRun, before + 16);
+    frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, before + 16);
+    frontend.onKey('T', 0x14, false);
+    pass();
+    EXPECT_EQ(frontend.framesRun, before + 17);
+    frontend.runPass();
+    EXPECT_EQ(frontend.framesRun, before + 17) << "no catch-up after the release";
+
+    // The menu's latched fast-forward at the speed chosen.
+    frontend.commands->onCommand(mCMD_FAST_SPEED_2 + 1);
+    frontend.commands->onCommand(mCMD_FAST_FORWARD);
+    EXPECT_TRUE(frontend.commands->isChecked(mCMD_FAST_FORWARD));
+    pass();
+    EXPECT_EQ(frontend.framesRun, before + 21);
+    frontend.commands->onCommand(mCMD_FAST_FORWARD);
+    pass();
+    EXPECT_EQ(frontend.framesRun, before + 22);
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, HoldingRewindStepsBackWithAMarkerAndReleasingGoesOnFromThere) {
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    Console& console = *frontend.console;
+    std::vector<std::vector<u8>> pictures;
+    for (int i = 0; i < 30; ++i) {
+        pass();
+        pictures.emplace_back(console.getFrameBuffer(),
+                              console.getFrameBuffer() + mFRAME_BUFFER_SIZE);
+    }
+    const u32 frame = console.getFrameCount();
+    frontend.onKey('R', 0x13, true);
+    for (int i = 0; i < 10; ++i) pass();
+    EXPECT_EQ(console.getFrameCount(), frame - 10);
+    EXPECT_TRUE(std::equal(pictures[19].begin(), pictures[19].end(), console.getFrameBuffer()));
+    // The picture shown carries the marker; the machine's own does not.
+    const u8* shown = frontend.play.shownFrame(console);
+    const std::size_t corner = (17 + 8 + 6) * mLINE_CLOCKS + 134 + 8 + 10;
+    EXPECT_EQ(shown[corner], 0x0F);
+    EXPECT_NE(0, std::memcmp(shown, console.getFrameBuffer(), mFRAME_BUFFER_SIZE));
+
+    frontend.onKey('R', 0x13, false);
+    pass();
+    EXPECT_EQ(console.getFrameCount(), frame - 9);
+    EXPECT_TRUE(std::equal(pictures[20].begin(), pictures[20].end(), console.getFrameBuffer()))
+        << "the frame after the one rewound to comes again";
+    EXPECT_EQ(frontend.play.shownFrame(console), console.getFrameBuffer());
+
+    // With rewind off the key does nothing.
+    frontend.commands->onCommand(mCMD_REWIND_ENABLED);
+    frontend.onKey('R', 0x13, true);
+    pass();
+    EXPECT_EQ(console.getFrameCount(), frame - 8);
+    frontend.shutdown();
+}
+
+TEST_F(FrontendTest, TheScreenshotKeySavesTheShownFrameIntoThePicturesFolder) {
+    setenv("XDG_PICTURES_DIR", temp.file("pictures").c_str(), 1);
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    for (int i = 0; i < 5; ++i) pass();
+    // The key is read before the pass's frame runs: the picture is the one shown now.
+    const std::vector<u8> shown(frontend.console->getFrameBuffer(),
+                                frontend.console->getFrameBuffer() + mFRAME_BUFFER_SIZE);
+    frontend.onKey('P', 0x19, true);
+    pass();
+    pass(); // held: one picture per press
+    frontend.onKey('P', 0x19, false);
+    unsetenv("XDG_PICTURES_DIR");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.file("pictures/Quillmark")))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".png");
+    EXPECT_EQ(files[0].filename().string().rfind("Quillmark Demo", 0), 0u) << files[0];
+    u32 width = 0, height = 0;
+    std::vector<u8> rgb;
+    renderPicture(shown.data(), frontend.renderer->getPalette(), false, Aspect_e::Television, false,
+                  width, height, rgb);
+    u64 differing = 1;
+    std::string error;
+    ASSERT_TRUE(countDifferingPixels(files[0].string(), rgb, width, height, differing, error))
+        << error;
+    EXPECT_EQ(differing, 0u);
+    frontend.commands->onCommand(mCMD_SHOT_SQUARE);
+    EXPECT_TRUE(frontend.commands->isChecked(mCMD_SHOT_SQUARE));
+    frontend.shutdown();
+    EXPECT_NE(temp.read("Quillmark.ini").find("screenshot_aspect=square"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "host/Frontend.h"
 #include "host/MenuTable.h"
 #include "host/Messages.h"
+#include "host/MovieFile.h"
 #include "hostmix/hostmix.h"
 
 #include <gtest/gtest.h>
@@ -112,10 +113,19 @@ TEST(MenuTable, EveryCommandHasOneEntryAndTheMenusTheirOrder) {
         if (id != 40038) {
             EXPECT_TRUE(seen.count(id)) << "command " << id << " has no entry";
         }
+    for (int id = mCMD_FAST_FORWARD; id <= mCMD_PLAY_MOVIE; ++id)
+        EXPECT_TRUE(seen.count(id)) << "command " << id << " has no entry";
     const std::vector<std::string> order = {
         "&Game",
         "&Game/&Recent",
         "&Game",
+        "&Play",
+        "&Play/Fast-Forward &Speed",
+        "&Play",
+        "&Play/Run-&Ahead",
+        "&Play",
+        "&Play/Screenshot As&pect",
+        "&Play",
         "&Options",
         "&Options/&Left Difficulty",
         "&Options/&Right Difficulty",
@@ -440,4 +450,47 @@ TEST_F(MenuCommandsTest, SouperIsRefusedByNameAndSilentChipsAreToldOnce) {
     EXPECT_EQ(std::count(platform.log.begin(), platform.log.end(),
                          "message " + std::to_string(mMSG_SILENT_CHIPS) + " owned"),
               told);
+}
+
+// The Play menu's movies: record from power-on, stop into a file, play it back; a movie for
+// another image is refused with its message and leaves the game running as it was.
+TEST_F(MenuCommandsTest, PlayMenuRecordsAMovieSavesItAndPlaysItBack) {
+    start();
+    EXPECT_FALSE(commands->isEnabled(mCMD_STOP_MOVIE));
+    commands->onCommand(mCMD_RECORD_POWER_ON);
+    ASSERT_TRUE(frontend.play.isRecording());
+    EXPECT_TRUE(commands->isEnabled(mCMD_STOP_MOVIE));
+    frontend.onFocus(true);
+    frontend.onKey(0x26, 0xC8, true); // up arrow for a while
+    run(20);
+    frontend.onKey(0x26, 0xC8, false);
+    run(20);
+    const u64 picture = fnv1a64(frontend.console->getFrameBuffer(), mFRAME_BUFFER_SIZE);
+
+    commands->onCommand(mCMD_STOP_MOVIE); // Cancel: still recording
+    EXPECT_TRUE(frontend.play.isRecording());
+    dialogs.choice = temp.file("session.qmv");
+    commands->onCommand(mCMD_STOP_MOVIE);
+    EXPECT_FALSE(frontend.play.isRecording());
+    EXPECT_EQ(dialogs.defaultExtension, "qmv");
+
+    commands->onCommand(mCMD_PLAY_MOVIE);
+    ASSERT_TRUE(frontend.play.isPlaying());
+    run(40);
+    EXPECT_EQ(fnv1a64(frontend.console->getFrameBuffer(), mFRAME_BUFFER_SIZE), picture);
+    run(1);
+    EXPECT_FALSE(frontend.play.isPlaying());
+
+    // The same movie with another image's hash in its header.
+    Movie_s movie;
+    std::string error;
+    ASSERT_TRUE(readMovieFile(dialogs.choice, movie, error)) << error;
+    movie.header.imageHash ^= 1;
+    ASSERT_TRUE(writeMovieFile(temp.file("other.qmv"), movie, error)) << error;
+    dialogs.choice = temp.file("other.qmv");
+    const u32 frame = frontend.console->getFrameCount();
+    commands->onCommand(mCMD_PLAY_MOVIE);
+    EXPECT_FALSE(frontend.play.isPlaying());
+    EXPECT_TRUE(messageShown(mMSG_MOVIE));
+    EXPECT_EQ(frontend.console->getFrameCount(), frame);
 }
