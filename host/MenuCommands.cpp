@@ -173,6 +173,7 @@ void MenuCommands::choosePortDevice(u32 port, PortDevice_e device) {
     Lock lock(frontend.emulationMutex);
     Console& console = *frontend.console;
     console.setPortDevice(port, device);
+    frontend.play.machineChanged(console);
     // The demo has no file to remember a choice by.
     if (currentFile.empty() || !frontend.settings) return;
     const std::string& iniPath = frontend.settings->getIniPath();
@@ -258,21 +259,29 @@ void MenuCommands::togglePause() {
     }
 }
 
-void MenuCommands::setRegion(bool pal) {
+bool MenuCommands::followRegion(bool pal) {
     Lock lock(frontend.emulationMutex);
     if (!frontend.pacer->init(pal ? 50.0 : 60.0, 1)) {
         frontend.platform.showMessage(mMSG_TIMER_INIT, true);
-        return;
+        return false;
     }
     frontend.frameRate = pal ? 50.0 : 60.0;
-    frontend.console->setRegion(pal ? 1 : 0);
     frontend.renderer->setRegion(pal);
     palMode = pal;
+    return true;
+}
+
+void MenuCommands::setRegion(bool pal) {
+    Lock lock(frontend.emulationMutex);
+    if (!followRegion(pal)) return;
+    frontend.console->setRegion(pal ? 1 : 0);
+    frontend.play.machineChanged(*frontend.console);
 }
 
 void MenuCommands::replaceControlBits(unsigned clear, unsigned set) {
     Lock lock(frontend.emulationMutex);
     frontend.console->setControl((frontend.console->getControl() & ~clear) | set);
+    frontend.play.machineChanged(*frontend.console);
 }
 
 bool MenuCommands::onCommand(int id) {
@@ -491,6 +500,7 @@ void MenuCommands::toggleBios() {
     if (biosPresent) {
         Lock lock(frontend.emulationMutex);
         frontend.console->setControl(frontend.console->getControl() & ~mCTL_BIOS);
+        frontend.play.machineChanged(*frontend.console);
         biosPresent = false;
         biosPath.clear();
         return;

@@ -119,6 +119,9 @@ public:
     bool biosPresent = false;
     std::string biosPath;
     bool palMode = false;
+    /// The frame pacer, the picture and the menu follow the region the console now runs in
+    /// (after a movie set it); false when the pacer cannot run at its rate.
+    bool followRegion(bool pal);
     /// The filters last chosen in the open dialogs of kinds 2, 3, 4 and 6 (kinds 1 and 5 are
     /// filterSoftware and filterSnapshot).
     unsigned filterIndex[7] = {};

@@ -10,10 +10,7 @@ bool MovieRecorder::start(Console& console, u64 imageHash, bool fromPowerOn, std
     }
     movie = Movie_s{};
     movie.header.imageHash = imageHash;
-    movie.header.region = console.getRegion() != 0 ? 1 : 0;
-    movie.header.control = console.getControl() & mCTL_STORED;
-    for (u32 port = 0; port < 2; ++port)
-        movie.header.ports[port] = static_cast<u8>(console.getPortDevice(port));
+    takeSettings(console);
     if (fromPowerOn) {
         console.reset();
         startFrame = console.getFrameCount();
@@ -22,6 +19,20 @@ bool MovieRecorder::start(Console& console, u64 imageHash, bool fromPowerOn, std
     }
     recording = true;
     return true;
+}
+
+void MovieRecorder::takeSettings(const Console& console) {
+    movie.header.region = console.getRegion() != 0 ? 1 : 0;
+    movie.header.control = console.getControl() & mCTL_STORED;
+    for (u32 port = 0; port < 2; ++port)
+        movie.header.ports[port] = static_cast<u8>(console.getPortDevice(port));
+}
+
+void MovieRecorder::machineChanged(Console& console) {
+    if (!recording) return;
+    takeSettings(console);
+    std::string error;
+    if (!restartFromState(console, error)) recording = false;
 }
 
 bool MovieRecorder::restartFromState(Console& console, std::string& error) {

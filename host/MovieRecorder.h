@@ -25,11 +25,16 @@ public:
     /// chose): the movie starts afresh from it, since its frame counter alone cannot tell
     /// whether it came from this recording.
     void restartHere(Console& console);
+    /// The region, the control word or a jack's device changed: the movie starts afresh from
+    /// the machine as it stands, with the new settings in its header, since its frames so far
+    /// were made with the old ones and a movie holds one set.
+    void machineChanged(Console& console);
     /// Ends the recording, writing the movie to `path` when it is not empty.
     bool stop(const std::string& path, std::string& error);
     const Movie_s& getMovie() const { return movie; }
 
 private:
+    void takeSettings(const Console& console);
     bool restartFromState(Console& console, std::string& error);
 
     Movie_s movie;

@@ -109,6 +109,9 @@ void playMovie(Frontend& frontend) {
         started = frontend.play.startPlayback(*frontend.console, path, hash, error);
         if (started) frontend.paused = false;
     }
+    // The movie runs in the region it was made in; the pacer and the picture follow.
+    const bool pal = frontend.console->getRegion() != 0;
+    if (started && pal != frontend.commands->palMode) frontend.commands->followRegion(pal);
     if (!started) frontend.platform.showMessageDetail(mMSG_MOVIE, error, true);
 }
 

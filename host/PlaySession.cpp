@@ -141,6 +141,11 @@ void PlaySession::stateLoaded(Console& console) {
     recorder.restartHere(console);
 }
 
+void PlaySession::machineChanged(Console& console) {
+    stopPlayback();
+    recorder.machineChanged(console);
+}
+
 void PlaySession::cartridgeChanged() {
     rewinder.clear();
     stopPlayback();

@@ -81,6 +81,9 @@ public:
     /// A state file was loaded: the rewind history goes, and a recording starts afresh from
     /// that state (a rewind, which stays on the recorded frames, keeps the frames before it).
     void stateLoaded(Console& console);
+    /// The region, the control word or a jack's device changed: a playback ends (its frames
+    /// were made with the old settings) and a recording starts afresh with the new ones.
+    void machineChanged(Console& console);
     /// Another cartridge, or none: the history and any movie end (a recording unsaved).
     void cartridgeChanged();
 

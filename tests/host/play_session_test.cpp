@@ -42,8 +42,9 @@ void expectPlayback(PlaySession& play, Console& console, const std::string& path
     EXPECT_FALSE(play.isPlaying()) << "the playback ends with the movie";
 }
 
-// A session recorded while the player rewinds, or loads a state file, plays back the
-// pictures the player saw from the movie's start; a movie for another image is refused.
+// A session recorded while the player rewinds, loads a state file or changes the region,
+// plays back the pictures the player saw from the movie's start; a movie for another image
+// is refused.
 TEST(PlaySession, MoviesRecordedAcrossARewindOrAStateLoadPlayBackFrameForFrame) {
     TempFolder temp;
     auto console = std::make_unique<Console>();
@@ -91,6 +92,24 @@ TEST(PlaySession, MoviesRecordedAcrossARewindOrAStateLoadPlayBackFrameForFrame) 
     const std::string loaded = temp.file("loaded.qmv");
     ASSERT_TRUE(play.stopRecording(loaded, error)) << error;
     expectPlayback(play, *console, loaded, seen);
+
+    // From now; the region changes on the way: the movie starts afresh in the new region,
+    // and plays back in it when the console runs in the old one.
+    ASSERT_TRUE(play.startRecording(*console, demoImageHash(), false, error)) << error;
+    for (u32 i = 0; i < 30; ++i) play.runFrame(*console, inputOf(f++));
+    console->setRegion(1);
+    play.machineChanged(*console);
+    seen.clear();
+    for (u32 i = 0; i < 40; ++i) {
+        play.runFrame(*console, inputOf(f++));
+        seen.push_back(pictureHash(*console));
+    }
+    EXPECT_EQ(play.recordedFrames(), 40u);
+    const std::string pal = temp.file("pal.qmv");
+    ASSERT_TRUE(play.stopRecording(pal, error)) << error;
+    console->setRegion(0);
+    expectPlayback(play, *console, pal, seen);
+    EXPECT_EQ(console->getRegion(), 1u);
 
     const u32 frame = console->getFrameCount();
     EXPECT_FALSE(play.startPlayback(*console, loaded, demoImageHash() ^ 1, error));
