@@ -18,19 +18,31 @@ namespace {
 
 // The controls' names, as the dialog's resource names them (tests reach them by name).
 const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
-    "IDC_INPUT_RESET",    "IDC_INPUT_SELECT",   "IDC_INPUT_PAUSE",     "IDC_INPUT_P1_UP",
-    "IDC_INPUT_P1_DOWN",  "IDC_INPUT_P1_LEFT",  "IDC_INPUT_P1_RIGHT",  "IDC_INPUT_P1_A",
-    "IDC_INPUT_P1_B",     "IDC_INPUT_P1_VCS",   "IDC_INPUT_P2_UP",     "IDC_INPUT_P2_DOWN",
-    "IDC_INPUT_P2_LEFT",  "IDC_INPUT_P2_RIGHT", "IDC_INPUT_P2_A",      "IDC_INPUT_P2_B",
-    "IDC_INPUT_P2_VCS",   "IDC_INPUT_J1_UP",    "IDC_INPUT_J1_DOWN",   "IDC_INPUT_J1_LEFT",
-    "IDC_INPUT_J1_RIGHT", "IDC_INPUT_J1_A",     "IDC_INPUT_J1_B",      "IDC_INPUT_J1_C",
-    "IDC_INPUT_J1_X",     "IDC_INPUT_J1_Y",     "IDC_INPUT_J1_Z",      "IDC_INPUT_J1_L",
-    "IDC_INPUT_J1_R",     "IDC_INPUT_J1_START", "IDC_INPUT_J1_SELECT", "IDC_INPUT_J1_MODE",
-    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J1_KNOB2", "IDC_INPUT_J2_UP",     "IDC_INPUT_J2_DOWN",
-    "IDC_INPUT_J2_LEFT",  "IDC_INPUT_J2_RIGHT", "IDC_INPUT_J2_A",      "IDC_INPUT_J2_B",
-    "IDC_INPUT_J2_C",     "IDC_INPUT_J2_X",     "IDC_INPUT_J2_Y",      "IDC_INPUT_J2_Z",
-    "IDC_INPUT_J2_L",     "IDC_INPUT_J2_R",     "IDC_INPUT_J2_START",  "IDC_INPUT_J2_SELECT",
-    "IDC_INPUT_J2_MODE",  "IDC_INPUT_J2_KNOB",  "IDC_INPUT_J2_KNOB2",
+    "IDC_INPUT_RESET",       "IDC_INPUT_SELECT",      "IDC_INPUT_PAUSE",
+    "IDC_INPUT_P1_UP",       "IDC_INPUT_P1_DOWN",     "IDC_INPUT_P1_LEFT",
+    "IDC_INPUT_P1_RIGHT",    "IDC_INPUT_P1_A",        "IDC_INPUT_P1_B",
+    "IDC_INPUT_P1_VCS",      "IDC_INPUT_P2_UP",       "IDC_INPUT_P2_DOWN",
+    "IDC_INPUT_P2_LEFT",     "IDC_INPUT_P2_RIGHT",    "IDC_INPUT_P2_A",
+    "IDC_INPUT_P2_B",        "IDC_INPUT_P2_VCS",      "IDC_INPUT_J1_UP",
+    "IDC_INPUT_J1_DOWN",     "IDC_INPUT_J1_LEFT",     "IDC_INPUT_J1_RIGHT",
+    "IDC_INPUT_J1_A",        "IDC_INPUT_J1_B",        "IDC_INPUT_J1_C",
+    "IDC_INPUT_J1_X",        "IDC_INPUT_J1_Y",        "IDC_INPUT_J1_Z",
+    "IDC_INPUT_J1_L",        "IDC_INPUT_J1_R",        "IDC_INPUT_J1_START",
+    "IDC_INPUT_J1_SELECT",   "IDC_INPUT_J1_MODE",     "IDC_INPUT_J1_KNOB",
+    "IDC_INPUT_J1_KNOB2",    "IDC_INPUT_J1_KEY_1",    "IDC_INPUT_J1_KEY_2",
+    "IDC_INPUT_J1_KEY_3",    "IDC_INPUT_J1_KEY_4",    "IDC_INPUT_J1_KEY_5",
+    "IDC_INPUT_J1_KEY_6",    "IDC_INPUT_J1_KEY_7",    "IDC_INPUT_J1_KEY_8",
+    "IDC_INPUT_J1_KEY_9",    "IDC_INPUT_J1_KEY_STAR", "IDC_INPUT_J1_KEY_0",
+    "IDC_INPUT_J1_KEY_HASH", "IDC_INPUT_J2_UP",       "IDC_INPUT_J2_DOWN",
+    "IDC_INPUT_J2_LEFT",     "IDC_INPUT_J2_RIGHT",    "IDC_INPUT_J2_A",
+    "IDC_INPUT_J2_B",        "IDC_INPUT_J2_C",        "IDC_INPUT_J2_X",
+    "IDC_INPUT_J2_Y",        "IDC_INPUT_J2_Z",        "IDC_INPUT_J2_L",
+    "IDC_INPUT_J2_R",        "IDC_INPUT_J2_START",    "IDC_INPUT_J2_SELECT",
+    "IDC_INPUT_J2_MODE",     "IDC_INPUT_J2_KNOB",     "IDC_INPUT_J2_KNOB2",
+    "IDC_INPUT_J2_KEY_1",    "IDC_INPUT_J2_KEY_2",    "IDC_INPUT_J2_KEY_3",
+    "IDC_INPUT_J2_KEY_4",    "IDC_INPUT_J2_KEY_5",    "IDC_INPUT_J2_KEY_6",
+    "IDC_INPUT_J2_KEY_7",    "IDC_INPUT_J2_KEY_8",    "IDC_INPUT_J2_KEY_9",
+    "IDC_INPUT_J2_KEY_STAR", "IDC_INPUT_J2_KEY_0",    "IDC_INPUT_J2_KEY_HASH",
 };
 
 /// A group of actions `first` to `last`, each a label and its binding text, in `columns` pairs
@@ -112,13 +124,21 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(pens, 2, 0);
     groups->addWidget(actionGroup("Player 1", 3, 9, bindings, this), 0, 1, 3, 1);
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
-    // The pads and knobs of the devices in the jacks (Options > Controllers), below.
-    auto* jacks = new QHBoxLayout;
-    constexpr unsigned mJ1 = InputSession::mJACK1_FIRST;
-    constexpr unsigned mJ2 = InputSession::mJACK2_FIRST;
-    constexpr unsigned mEND = InputSession::mACTIONS;
-    jacks->addWidget(actionGroup("Jack 1: Pad and Knobs", mJ1, mJ2 - 1, bindings, this, 2, 130));
-    jacks->addWidget(actionGroup("Jack 2: Pad and Knobs", mJ2, mEND - 1, bindings, this, 2, 130));
+    // The pads, knobs and keypads of the devices in the jacks (Options > Controllers), below;
+    // a keypad's keys in rows of three as on the keypad.
+    auto* jacks = new QGridLayout;
+    constexpr unsigned mJACKS[2] = {InputSession::mJACK1_FIRST, InputSession::mJACK2_FIRST};
+    for (int jack = 0; jack < 2; ++jack) {
+        const unsigned first = mJACKS[jack];
+        const unsigned keypad = first + mPORT_ACTION_KEYPAD;
+        const unsigned end = first + mPORT_ACTIONS_PER_JACK;
+        jacks->addWidget(actionGroup(jack ? "Jack 2: Pad and Knobs" : "Jack 1: Pad and Knobs",
+                                     first, keypad - 1, bindings, this, 2, 130),
+                         0, jack);
+        jacks->addWidget(actionGroup(jack ? "Jack 2: Keypad" : "Jack 1: Keypad", keypad, end - 1,
+                                     bindings, this, 3, 80),
+                         1, jack);
+    }
     groups->addLayout(jacks, 3, 0, 1, 3);
 
     messageLine = new QLabel(this);
