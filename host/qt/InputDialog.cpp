@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -124,22 +125,22 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(pens, 2, 0);
     groups->addWidget(actionGroup("Player 1", 3, 9, bindings, this), 0, 1, 3, 1);
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
-    // The pads, knobs and keypads of the devices in the jacks (Options > Controllers), below;
-    // a keypad's keys in rows of three as on the keypad.
-    auto* jacks = new QGridLayout;
+    // The pads, knobs and keypads of the devices in the jacks (Options > Controllers), below: a
+    // page per jack, its keypad's keys in rows of three as on the keypad.
+    jackTabs = new QTabWidget(this);
+    jackTabs->setObjectName("IDC_INPUT_JACKS");
     constexpr unsigned mJACKS[2] = {InputSession::mJACK1_FIRST, InputSession::mJACK2_FIRST};
     for (int jack = 0; jack < 2; ++jack) {
         const unsigned first = mJACKS[jack];
         const unsigned keypad = first + mPORT_ACTION_KEYPAD;
         const unsigned end = first + mPORT_ACTIONS_PER_JACK;
-        jacks->addWidget(actionGroup(jack ? "Jack 2: Pad and Knobs" : "Jack 1: Pad and Knobs",
-                                     first, keypad - 1, bindings, this, 2, 130),
-                         0, jack);
-        jacks->addWidget(actionGroup(jack ? "Jack 2: Keypad" : "Jack 1: Keypad", keypad, end - 1,
-                                     bindings, this, 3, 80),
-                         1, jack);
+        auto* page = new QWidget(jackTabs);
+        auto* row = new QHBoxLayout(page);
+        row->addWidget(actionGroup("Pad and Knobs", first, keypad - 1, bindings, page, 3, 130));
+        row->addWidget(actionGroup("Keypad", keypad, end - 1, bindings, page, 3, 80));
+        jackTabs->addTab(page, jack ? "Jack 2" : "Jack 1");
     }
-    groups->addLayout(jacks, 3, 0, 1, 3);
+    groups->addWidget(jackTabs, 3, 0, 1, 3);
 
     messageLine = new QLabel(this);
     messageLine->setObjectName("IDC_INPUT_MESSAGE");
@@ -200,6 +201,10 @@ void InputDialog::refreshTexts() {
     const bool capturing = session.capturing();
     if (capturing) setFocus(Qt::OtherFocusReason);
     for (QCheckBox* box : mice) box->setFocusPolicy(capturing ? Qt::NoFocus : Qt::StrongFocus);
+    // A jack's sequence shows that jack's page.
+    const unsigned current = session.currentAction();
+    if (capturing && current >= InputSession::mJACK1_FIRST)
+        jackTabs->setCurrentIndex(current >= InputSession::mJACK2_FIRST ? 1 : 0);
     for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
         bindings[i]->setText(QString::fromStdString(session.bindingText(i)));
         QPalette colours = palette();

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -167,7 +169,11 @@ TEST_F(InputDialogTest, AJacksPadIsNamedWhileUnpluggedAndSetJackBindsItsButtonsA
     EXPECT_EQ(dialog.binding(mPORT_ACTION_FIRST + 4)->text(), "P1 : BUTTON 0"); // jack 1, A
     EXPECT_EQ(dialog.binding(mJ2)->text(), "P2 : POV0,UP");
     EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KNOB)->text(), "P2 : X AXIS,+");
+    auto* tabs = dialog.findChild<QTabWidget*>("IDC_INPUT_JACKS");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentIndex(), 0);
     dialog.button(InputSession::mSET_JACK2)->click();
+    EXPECT_EQ(tabs->currentIndex(), 1); // the page of the jack being bound
     EXPECT_NE(dialog.state().message().find("[Jack 2, Up]"), std::string::npos);
     dialog.tick(); // armed
     key(mKEY_A, true);
