@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
