@@ -185,13 +185,16 @@ void Frontend::applySettings() {
         inputLibrary->setKey(i, mINPUT_DEFAULT_KEYS[i]);
     }
     // The jacks' pads start on the first and second Xbox-style pad (refused, and unbound,
-    // without pad slots).
+    // without pad slots), their keypads on the number pad.
     for (unsigned i = 0; i < 2 * mPORT_ACTIONS_PER_JACK; ++i) {
         const PortAction_s& action = mPORT_ACTIONS[i];
+        const unsigned index = mPORT_ACTION_FIRST + i;
         const unsigned slot = i / mPORT_ACTIONS_PER_JACK;
-        inputLibrary->setName(mPORT_ACTION_FIRST + i, action.name);
-        inputLibrary->setJoy(mPORT_ACTION_FIRST + i, GUID{},
-                             action.defaultInput | slot << mPAD_SLOT_SHIFT);
+        inputLibrary->setName(index, action.name);
+        if (keypadKeyOfAction(index) != mKEYPAD_NONE)
+            inputLibrary->setKey(index, static_cast<unsigned char>(action.defaultInput));
+        else
+            inputLibrary->setJoy(index, GUID{}, action.defaultInput | slot << mPAD_SLOT_SHIFT);
     }
     for (unsigned i = 0; i < mPLAY_ACTION_COUNT; ++i) {
         inputLibrary->setName(mPLAY_ACTION_FIRST + i, mPLAY_ACTIONS[i].name);
@@ -364,12 +367,18 @@ void Frontend::pollInputs() {
     for (u32 jack = 0; jack < 2; ++jack) {
         const unsigned first = mPORT_ACTION_FIRST + jack * mPORT_ACTIONS_PER_JACK;
         u32 pad = 0;
-        for (unsigned i = 0; i < mPORT_ACTIONS_PER_JACK; ++i)
-            if (inputLibrary->isPressed(first + i)) pad |= mPORT_ACTIONS[i].pad;
+        u16 keys = 0;
+        for (unsigned i = 0; i < mPORT_ACTIONS_PER_JACK; ++i) {
+            if (!inputLibrary->isPressed(first + i)) continue;
+            pad |= mPORT_ACTIONS[i].pad;
+            const u8 key = keypadKeyOfAction(first + i);
+            if (key != mKEYPAD_NONE) keys = static_cast<u16>(keys | 1u << key);
+        }
         // Each knob reads the axis its binding names on the controller it is bound to.
         const int axis = knobAxis(first + mPORT_ACTION_KNOB);
         const int axis2 = knobAxis(first + mPORT_ACTION_KNOB2);
         portHost.setPad(jack, pad, axis, axis2);
+        portHost.setKeypad(jack, keys);
     }
 }
 

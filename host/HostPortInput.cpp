@@ -16,16 +16,6 @@ u16 paddleFromAxis(int axis) {
     return static_cast<u16>(u64{static_cast<u32>(held + 1000)} * mPADDLE_MAX / 2000);
 }
 
-u8 keypadKeyOf(unsigned virtualKey) {
-    if (virtualKey >= 0x61 && virtualKey <= 0x69) return static_cast<u8>(virtualKey - 0x61);
-    switch (virtualKey) {
-    case 0x6A: return 9;  // '*'
-    case 0x60: return 10; // '0'
-    case 0x6E: return 11; // '.' beside the 0 is '#'
-    default: return mKEYPAD_NONE;
-    }
-}
-
 bool HostPortInput::takesMouse(PortDevice_e device) {
     switch (device) {
     case PortDevice_e::Driving:
@@ -41,12 +31,6 @@ bool HostPortInput::onKey(unsigned virtualKey, bool down) {
         capture = false;
         return true;
     }
-    const u8 key = keypadKeyOf(virtualKey);
-    if (key == mKEYPAD_NONE) return false;
-    if (down)
-        keysHeld = static_cast<u16>(keysHeld | (1u << key));
-    else
-        keysHeld = static_cast<u16>(keysHeld & ~(1u << key));
     return false;
 }
 
@@ -143,7 +127,7 @@ PortInput_s HostPortInput::inputFor(u32 jack, PortDevice_e device) {
         break;
     case PortDevice_e::Keypad:
         // Of several keys held, the first in the keypad's order.
-        if (keysHeld != 0) input.keypadKey = static_cast<u8>(std::countr_zero(keysHeld));
+        if (j.keys != 0) input.keypadKey = static_cast<u8>(std::countr_zero(j.keys));
         break;
     case PortDevice_e::Snes:
     case PortDevice_e::Mega7800: input.padButtons = j.pad; break;

@@ -8,7 +8,7 @@
 //   and with the jack's knob axis (deflection is turning speed);
 // - trak-ball and both mice follow the mouse's motion while it is captured (left and right
 //   buttons are theirs);
-// - the keypad follows the number pad (its digits, '*' for '*' and '.' for '#');
+// - the keypad follows the jack's keypad actions (the number pad unless bound otherwise);
 // - SNES and Mega7800 pads follow the jack's pad actions, bound in the Input dialog.
 // The mouse is captured by a click in the window while a jack holds a device that takes its
 // motion, and released with F12 or when the window loses the focus.
@@ -23,9 +23,6 @@
 u16 paddleFromMouse(int x, int width);
 /// The knob position for an axis reading from -1000 to 1000, held at the ends.
 u16 paddleFromAxis(int axis);
-
-/// The keypad key (0-11, see PortInput_s) that a number-pad key gives, or mKEYPAD_NONE.
-u8 keypadKeyOf(unsigned virtualKey);
 
 /// The key that releases a captured mouse (F12, as a virtual-key code).
 inline constexpr unsigned mRELEASE_MOUSE_KEY = 0x7B;
@@ -48,7 +45,7 @@ public:
     /// Whether a device follows the mouse's motion, so that a click captures the mouse.
     static bool takesMouse(PortDevice_e device);
 
-    /// A key; F12 releases the mouse. True when the capture changed.
+    /// A key: F12 releases the mouse. True when the capture changed.
     bool onKey(unsigned virtualKey, bool down);
     void onMouse(int x, int width);
     /// The left button. With `devices` (both jacks; null while no game runs) holding one that
@@ -66,6 +63,8 @@ public:
     /// A jack's game-pad actions (mPAD_* bits) and its knobs' axes (-1000 to 1000, or
     /// mNO_AXIS), before inputFor.
     void setPad(u32 jack, u32 buttons, int axis, int axis2 = mNO_AXIS);
+    /// A jack's keypad keys held (bit n: key n, see PortInput_s), before inputFor.
+    void setKeypad(u32 jack, u16 keys) { jacks[jack & 1].keys = keys; }
     /// What a jack holding `device` is told this frame.
     PortInput_s inputFor(u32 jack, PortDevice_e device);
     /// After both jacks were told: the frame's mouse motion is spent.
@@ -82,6 +81,7 @@ private:
     };
     struct Jack_s {
         u32 pad = 0;
+        u16 keys = 0; ///< bit n: keypad key n
         KnobAxis_s knob;
         KnobAxis_s knob2;
         u16 secondKnob = mPADDLE_MAX / 2; ///< the second paddle while the keys turn it
@@ -90,7 +90,6 @@ private:
 
     Jack_s jacks[2];
     u16 knob = mPADDLE_MAX / 2;
-    u16 keysHeld = 0; ///< bit n: keypad key n
     bool button = false;
     bool rightButton = false;
     bool capture = false;

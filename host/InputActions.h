@@ -1,5 +1,5 @@
 // The 17 input actions and the bits of the input words that they set, then the actions of the
-// devices in the jacks: each jack's game pad and its two knobs.
+// devices in the jacks: each jack's game pad, its two knobs and its keypad's twelve keys.
 #pragma once
 
 #include "common/InputWords.h"
@@ -57,19 +57,25 @@ inline const InputAction_s* findInputAction(std::string_view name) {
 /// the second paddle's position; `pad` 0), with the pad-slot input it starts bound to: the
 /// d-pad, A, B, X, Y, the shoulders, back, start, the stick clicks, the left stick's X axis and
 /// the right stick's X axis of the first (left jack) or second (right jack) Xbox-style pad.
+/// Then a key of the jack's keypad (`pad` 0), in the keypad's order 1-9, *, 0, #, whose
+/// `defaultInput` is instead the keyboard key it starts bound to (a scan code): the number
+/// pad's, '.' for '#', for both jacks, as a keypad in either jack followed the number pad
+/// before its keys could be bound.
 struct PortAction_s {
     const char* name;
     u32 pad;
     unsigned defaultInput;
 };
 
-inline constexpr unsigned mPORT_ACTIONS_PER_JACK = 17;
+inline constexpr unsigned mPORT_ACTIONS_PER_JACK = 29;
 /// The first jack action, after the 17 above, and the number of all actions.
 inline constexpr unsigned mPORT_ACTION_FIRST = 17;
 inline constexpr unsigned mALL_ACTIONS = mPORT_ACTION_FIRST + 2 * mPORT_ACTIONS_PER_JACK;
 /// Where a jack's knobs are among its actions.
 inline constexpr unsigned mPORT_ACTION_KNOB = 15;
 inline constexpr unsigned mPORT_ACTION_KNOB2 = 16;
+/// Where a jack's keypad keys start among its actions (12 of them, 1-9, *, 0, #).
+inline constexpr unsigned mPORT_ACTION_KEYPAD = 17;
 /// Bits 12-13 of a pad-slot input: the slot.
 inline constexpr unsigned mPAD_SLOT_SHIFT = 12;
 
@@ -91,6 +97,18 @@ inline constexpr PortAction_s mPORT_ACTIONS[2 * mPORT_ACTIONS_PER_JACK] = {
     {"j1mode", mPAD_MODE, 40},
     {"j1knob", 0, 1},
     {"j1knob2", 0, 7},
+    {"j1key1", 0, 0x4F},
+    {"j1key2", 0, 0x50},
+    {"j1key3", 0, 0x51},
+    {"j1key4", 0, 0x4B},
+    {"j1key5", 0, 0x4C},
+    {"j1key6", 0, 0x4D},
+    {"j1key7", 0, 0x47},
+    {"j1key8", 0, 0x48},
+    {"j1key9", 0, 0x49},
+    {"j1keystar", 0, 0x37},
+    {"j1key0", 0, 0x52},
+    {"j1keyhash", 0, 0x53},
     {"j2up", mPAD_UP, 16},
     {"j2down", mPAD_DOWN, 17},
     {"j2left", mPAD_LEFT, 18},
@@ -108,6 +126,18 @@ inline constexpr PortAction_s mPORT_ACTIONS[2 * mPORT_ACTIONS_PER_JACK] = {
     {"j2mode", mPAD_MODE, 40},
     {"j2knob", 0, 1},
     {"j2knob2", 0, 7},
+    {"j2key1", 0, 0x4F},
+    {"j2key2", 0, 0x50},
+    {"j2key3", 0, 0x51},
+    {"j2key4", 0, 0x4B},
+    {"j2key5", 0, 0x4C},
+    {"j2key6", 0, 0x4D},
+    {"j2key7", 0, 0x47},
+    {"j2key8", 0, 0x48},
+    {"j2key9", 0, 0x49},
+    {"j2keystar", 0, 0x37},
+    {"j2key0", 0, 0x52},
+    {"j2keyhash", 0, 0x53},
 };
 
 /// Whether action `index` of all of them is a knob (bound to an axis, not a button).
@@ -115,6 +145,15 @@ inline bool isKnobAction(unsigned index) {
     if (index < mPORT_ACTION_FIRST || index >= mALL_ACTIONS) return false;
     const unsigned within = (index - mPORT_ACTION_FIRST) % mPORT_ACTIONS_PER_JACK;
     return within == mPORT_ACTION_KNOB || within == mPORT_ACTION_KNOB2;
+}
+
+/// The keypad key (0-11, see PortInput_s) that action `index` of all of them presses, or
+/// mKEYPAD_NONE for an action that is not a keypad key.
+inline u8 keypadKeyOfAction(unsigned index) {
+    if (index < mPORT_ACTION_FIRST || index >= mALL_ACTIONS) return mKEYPAD_NONE;
+    const unsigned within = (index - mPORT_ACTION_FIRST) % mPORT_ACTIONS_PER_JACK;
+    return within >= mPORT_ACTION_KEYPAD ? static_cast<u8>(within - mPORT_ACTION_KEYPAD)
+                                         : mKEYPAD_NONE;
 }
 
 /// The desktop program's play keys, after the jacks' actions: held to fast-forward or rewind,

@@ -7,17 +7,26 @@
 #include <cstring>
 
 const char* const mINPUT_LABELS[InputSession::mACTIONS] = {
-    "Console, Reset", "Console, Select",    "Console, Pause", "Player 1, Up",     "Player 1, Down",
-    "Player 1, Left", "Player 1, Right",    "Player 1, A",    "Player 1, B",      "Player 1, VCS",
-    "Player 2, Up",   "Player 2, Down",     "Player 2, Left", "Player 2, Right",  "Player 2, A",
-    "Player 2, B",    "Player 2, VCS",      "Jack 1, Up",     "Jack 1, Down",     "Jack 1, Left",
-    "Jack 1, Right",  "Jack 1, A",          "Jack 1, B",      "Jack 1, C",        "Jack 1, X",
-    "Jack 1, Y",      "Jack 1, Z",          "Jack 1, L",      "Jack 1, R",        "Jack 1, Start",
-    "Jack 1, Select", "Jack 1, Mode",       "Jack 1, Knob",   "Jack 1, Knob 2",   "Jack 2, Up",
-    "Jack 2, Down",   "Jack 2, Left",       "Jack 2, Right",  "Jack 2, A",        "Jack 2, B",
-    "Jack 2, C",      "Jack 2, X",          "Jack 2, Y",      "Jack 2, Z",        "Jack 2, L",
-    "Jack 2, R",      "Jack 2, Start",      "Jack 2, Select", "Jack 2, Mode",     "Jack 2, Knob",
-    "Jack 2, Knob 2", "Play, Fast-Forward", "Play, Rewind",   "Play, Screenshot",
+    "Console, Reset", "Console, Select",  "Console, Pause",  "Player 1, Up",
+    "Player 1, Down", "Player 1, Left",   "Player 1, Right", "Player 1, A",
+    "Player 1, B",    "Player 1, VCS",    "Player 2, Up",    "Player 2, Down",
+    "Player 2, Left", "Player 2, Right",  "Player 2, A",     "Player 2, B",
+    "Player 2, VCS",  "Jack 1, Up",       "Jack 1, Down",    "Jack 1, Left",
+    "Jack 1, Right",  "Jack 1, A",        "Jack 1, B",       "Jack 1, C",
+    "Jack 1, X",      "Jack 1, Y",        "Jack 1, Z",       "Jack 1, L",
+    "Jack 1, R",      "Jack 1, Start",    "Jack 1, Select",  "Jack 1, Mode",
+    "Jack 1, Knob",   "Jack 1, Knob 2",   "Jack 1, Key 1",   "Jack 1, Key 2",
+    "Jack 1, Key 3",  "Jack 1, Key 4",    "Jack 1, Key 5",   "Jack 1, Key 6",
+    "Jack 1, Key 7",  "Jack 1, Key 8",    "Jack 1, Key 9",   "Jack 1, Key *",
+    "Jack 1, Key 0",  "Jack 1, Key #",    "Jack 2, Up",      "Jack 2, Down",
+    "Jack 2, Left",   "Jack 2, Right",    "Jack 2, A",       "Jack 2, B",
+    "Jack 2, C",      "Jack 2, X",        "Jack 2, Y",       "Jack 2, Z",
+    "Jack 2, L",      "Jack 2, R",        "Jack 2, Start",   "Jack 2, Select",
+    "Jack 2, Mode",   "Jack 2, Knob",     "Jack 2, Knob 2",  "Jack 2, Key 1",
+    "Jack 2, Key 2",  "Jack 2, Key 3",    "Jack 2, Key 4",   "Jack 2, Key 5",
+    "Jack 2, Key 6",  "Jack 2, Key 7",    "Jack 2, Key 8",   "Jack 2, Key 9",
+    "Jack 2, Key *",  "Jack 2, Key 0",    "Jack 2, Key #",   "Play, Fast-Forward",
+    "Play, Rewind",   "Play, Screenshot",
 };
 
 namespace {
@@ -180,8 +189,8 @@ std::string InputSession::message() const {
     if (!capture)
         return "Click [Set Console], [Set Player 1], or [Set Player 2] to configure mapping "
                "manually.\n[Auto] will have the computer guess what's best. [Rescan] redetects "
-               "and lists all connected Joysticks. [Set Jack 1] and [Set Jack 2] bind the pads "
-               "and the knob (an axis) of the devices in Options > Controllers.";
+               "and lists all connected Joysticks. [Set Jack 1] and [Set Jack 2] bind the pads, "
+               "the knobs (axes) and the keypads of the devices in Options > Controllers.";
     if (isKnobAction(row))
         return std::string("Move the stick for : [") + mINPUT_LABELS[row] +
                "]\nPush it the way that turns the knob clockwise (a paddle to its high end).";

@@ -1,7 +1,7 @@
 // The "Input" and "Joystick Disconnected" dialogs without their windows: the binding texts,
 // the capture sequence driven by a 50 ms timer, Auto, Rescan, the light-gun check boxes, and
 // OK and Cancel, on the front end's input library and console. Beside the 17 joystick and
-// console actions it binds each jack's game pad and two knobs (host/InputActions.h).
+// console actions it binds each jack's game pad, two knobs and keypad (host/InputActions.h).
 #pragma once
 
 #include "common/Types.h"
@@ -15,7 +15,7 @@
 class Console;
 
 /// The label text of each action ("Console, Reset" ... "Player 2, VCS", "Jack 1, Up" ...
-/// "Jack 2, Knob 2").
+/// "Jack 2, Key #").
 extern const char* const mINPUT_LABELS[];
 
 /// A GUID as "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X".
@@ -57,7 +57,7 @@ public:
     /// changed.
     bool tick(bool escapeDown);
     /// "Set Console", "Set Player 1", "Set Player 2": a sequence over actions 0-2, 3-9, 10-16;
-    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons and knobs (17-33, 34-50);
+    /// "Set Jack 1", "Set Jack 2": over one jack's pad buttons, knobs and keypad keys;
     /// "Set Play": over the play keys (the actions after the jacks').
     void startSequence(Button_e button);
     void autoMap();

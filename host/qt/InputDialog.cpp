@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,20 +19,32 @@ namespace {
 
 // The controls' names, as the dialog's resource names them (tests reach them by name).
 const char* const mBINDING_NAMES[InputSession::mACTIONS] = {
-    "IDC_INPUT_RESET",    "IDC_INPUT_SELECT",     "IDC_INPUT_PAUSE",     "IDC_INPUT_P1_UP",
-    "IDC_INPUT_P1_DOWN",  "IDC_INPUT_P1_LEFT",    "IDC_INPUT_P1_RIGHT",  "IDC_INPUT_P1_A",
-    "IDC_INPUT_P1_B",     "IDC_INPUT_P1_VCS",     "IDC_INPUT_P2_UP",     "IDC_INPUT_P2_DOWN",
-    "IDC_INPUT_P2_LEFT",  "IDC_INPUT_P2_RIGHT",   "IDC_INPUT_P2_A",      "IDC_INPUT_P2_B",
-    "IDC_INPUT_P2_VCS",   "IDC_INPUT_J1_UP",      "IDC_INPUT_J1_DOWN",   "IDC_INPUT_J1_LEFT",
-    "IDC_INPUT_J1_RIGHT", "IDC_INPUT_J1_A",       "IDC_INPUT_J1_B",      "IDC_INPUT_J1_C",
-    "IDC_INPUT_J1_X",     "IDC_INPUT_J1_Y",       "IDC_INPUT_J1_Z",      "IDC_INPUT_J1_L",
-    "IDC_INPUT_J1_R",     "IDC_INPUT_J1_START",   "IDC_INPUT_J1_SELECT", "IDC_INPUT_J1_MODE",
-    "IDC_INPUT_J1_KNOB",  "IDC_INPUT_J1_KNOB2",   "IDC_INPUT_J2_UP",     "IDC_INPUT_J2_DOWN",
-    "IDC_INPUT_J2_LEFT",  "IDC_INPUT_J2_RIGHT",   "IDC_INPUT_J2_A",      "IDC_INPUT_J2_B",
-    "IDC_INPUT_J2_C",     "IDC_INPUT_J2_X",       "IDC_INPUT_J2_Y",      "IDC_INPUT_J2_Z",
-    "IDC_INPUT_J2_L",     "IDC_INPUT_J2_R",       "IDC_INPUT_J2_START",  "IDC_INPUT_J2_SELECT",
-    "IDC_INPUT_J2_MODE",  "IDC_INPUT_J2_KNOB",    "IDC_INPUT_J2_KNOB2",  "IDC_INPUT_FAST_FORWARD",
-    "IDC_INPUT_REWIND",   "IDC_INPUT_SCREENSHOT",
+    "IDC_INPUT_RESET",        "IDC_INPUT_SELECT",      "IDC_INPUT_PAUSE",
+    "IDC_INPUT_P1_UP",        "IDC_INPUT_P1_DOWN",     "IDC_INPUT_P1_LEFT",
+    "IDC_INPUT_P1_RIGHT",     "IDC_INPUT_P1_A",        "IDC_INPUT_P1_B",
+    "IDC_INPUT_P1_VCS",       "IDC_INPUT_P2_UP",       "IDC_INPUT_P2_DOWN",
+    "IDC_INPUT_P2_LEFT",      "IDC_INPUT_P2_RIGHT",    "IDC_INPUT_P2_A",
+    "IDC_INPUT_P2_B",         "IDC_INPUT_P2_VCS",      "IDC_INPUT_J1_UP",
+    "IDC_INPUT_J1_DOWN",      "IDC_INPUT_J1_LEFT",     "IDC_INPUT_J1_RIGHT",
+    "IDC_INPUT_J1_A",         "IDC_INPUT_J1_B",        "IDC_INPUT_J1_C",
+    "IDC_INPUT_J1_X",         "IDC_INPUT_J1_Y",        "IDC_INPUT_J1_Z",
+    "IDC_INPUT_J1_L",         "IDC_INPUT_J1_R",        "IDC_INPUT_J1_START",
+    "IDC_INPUT_J1_SELECT",    "IDC_INPUT_J1_MODE",     "IDC_INPUT_J1_KNOB",
+    "IDC_INPUT_J1_KNOB2",     "IDC_INPUT_J1_KEY_1",    "IDC_INPUT_J1_KEY_2",
+    "IDC_INPUT_J1_KEY_3",     "IDC_INPUT_J1_KEY_4",    "IDC_INPUT_J1_KEY_5",
+    "IDC_INPUT_J1_KEY_6",     "IDC_INPUT_J1_KEY_7",    "IDC_INPUT_J1_KEY_8",
+    "IDC_INPUT_J1_KEY_9",     "IDC_INPUT_J1_KEY_STAR", "IDC_INPUT_J1_KEY_0",
+    "IDC_INPUT_J1_KEY_HASH",  "IDC_INPUT_J2_UP",       "IDC_INPUT_J2_DOWN",
+    "IDC_INPUT_J2_LEFT",      "IDC_INPUT_J2_RIGHT",    "IDC_INPUT_J2_A",
+    "IDC_INPUT_J2_B",         "IDC_INPUT_J2_C",        "IDC_INPUT_J2_X",
+    "IDC_INPUT_J2_Y",         "IDC_INPUT_J2_Z",        "IDC_INPUT_J2_L",
+    "IDC_INPUT_J2_R",         "IDC_INPUT_J2_START",    "IDC_INPUT_J2_SELECT",
+    "IDC_INPUT_J2_MODE",      "IDC_INPUT_J2_KNOB",     "IDC_INPUT_J2_KNOB2",
+    "IDC_INPUT_J2_KEY_1",     "IDC_INPUT_J2_KEY_2",    "IDC_INPUT_J2_KEY_3",
+    "IDC_INPUT_J2_KEY_4",     "IDC_INPUT_J2_KEY_5",    "IDC_INPUT_J2_KEY_6",
+    "IDC_INPUT_J2_KEY_7",     "IDC_INPUT_J2_KEY_8",    "IDC_INPUT_J2_KEY_9",
+    "IDC_INPUT_J2_KEY_STAR",  "IDC_INPUT_J2_KEY_0",    "IDC_INPUT_J2_KEY_HASH",
+    "IDC_INPUT_FAST_FORWARD", "IDC_INPUT_REWIND",      "IDC_INPUT_SCREENSHOT",
 };
 
 /// A group of actions `first` to `last`, each a label and its binding text, in `columns` pairs
@@ -115,14 +128,22 @@ InputDialog::InputDialog(Padloom& library, Console& console, std::recursive_mute
     groups->addWidget(pens, 2, 0);
     groups->addWidget(actionGroup("Player 1", 3, 9, bindings, this), 0, 1, 3, 1);
     groups->addWidget(actionGroup("Player 2", 10, 16, bindings, this), 0, 2, 3, 1);
-    // The pads and knobs of the devices in the jacks (Options > Controllers), below.
-    auto* jacks = new QHBoxLayout;
-    constexpr unsigned mJ1 = InputSession::mJACK1_FIRST;
-    constexpr unsigned mJ2 = InputSession::mJACK2_FIRST;
-    constexpr unsigned mEND = mALL_ACTIONS;
-    jacks->addWidget(actionGroup("Jack 1: Pad and Knobs", mJ1, mJ2 - 1, bindings, this, 2, 130));
-    jacks->addWidget(actionGroup("Jack 2: Pad and Knobs", mJ2, mEND - 1, bindings, this, 2, 130));
-    groups->addLayout(jacks, 3, 0, 1, 3);
+    // The pads, knobs and keypads of the devices in the jacks (Options > Controllers), below: a
+    // page per jack, its keypad's keys in rows of three as on the keypad.
+    jackTabs = new QTabWidget(this);
+    jackTabs->setObjectName("IDC_INPUT_JACKS");
+    constexpr unsigned mJACKS[2] = {InputSession::mJACK1_FIRST, InputSession::mJACK2_FIRST};
+    for (int jack = 0; jack < 2; ++jack) {
+        const unsigned first = mJACKS[jack];
+        const unsigned keypad = first + mPORT_ACTION_KEYPAD;
+        const unsigned end = first + mPORT_ACTIONS_PER_JACK;
+        auto* page = new QWidget(jackTabs);
+        auto* row = new QHBoxLayout(page);
+        row->addWidget(actionGroup("Pad and Knobs", first, keypad - 1, bindings, page, 3, 130));
+        row->addWidget(actionGroup("Keypad", keypad, end - 1, bindings, page, 3, 80));
+        jackTabs->addTab(page, jack ? "Jack 2" : "Jack 1");
+    }
+    groups->addWidget(jackTabs, 3, 0, 1, 3);
     // The desktop program's own keys: fast-forward and rewind (held), screenshot.
     groups->addWidget(
         actionGroup("Play", mPLAY_ACTION_FIRST, mEVERY_ACTION - 1, bindings, this, 3, 130), 4, 0, 1,
@@ -191,6 +212,10 @@ void InputDialog::refreshTexts() {
     const bool capturing = session.capturing();
     if (capturing) setFocus(Qt::OtherFocusReason);
     for (QCheckBox* box : mice) box->setFocusPolicy(capturing ? Qt::NoFocus : Qt::StrongFocus);
+    // A jack's sequence shows that jack's page.
+    const unsigned current = session.currentAction();
+    if (capturing && current >= InputSession::mJACK1_FIRST)
+        jackTabs->setCurrentIndex(current >= InputSession::mJACK2_FIRST ? 1 : 0);
     for (unsigned i = 0; i < InputSession::mACTIONS; ++i) {
         bindings[i]->setText(QString::fromStdString(session.bindingText(i)));
         QPalette colours = palette();

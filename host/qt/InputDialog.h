@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTreeWidget;
 
 class InputDialog final : public QDialog {
@@ -39,6 +40,7 @@ private:
     QLabel* bindings[InputSession::mACTIONS] = {};
     QCheckBox* mice[2] = {};
     QLabel* messageLine = nullptr;
+    QTabWidget* jackTabs = nullptr; ///< a page per jack: its pad, knobs and keypad
     bool escapeDown = false;
     bool escapeTapped = false;
 };

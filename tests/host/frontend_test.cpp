@@ -557,6 +557,38 @@ TEST_F(FrontendPadTest, AGamePadPlaysAJacksPadAndItsSticksTurnThePaddlesAndTheWh
     EXPECT_NE(ini.find("j2mode=joy"), std::string::npos);
 }
 
+TEST_F(FrontendTest, AKeypadFollowsItsJacksKeysTheNumberPadUnlessTheSettingsBindThemElse) {
+    // A settings file from before the keypads' keys could be bound, but for jack 2's 5 on A.
+    writeIni("[padloom]\nj2key5=key, 30\n");
+    ASSERT_TRUE(frontend.startup(""));
+    frontend.onFocus(true);
+    Console& console = *frontend.console;
+    console.setPortDevice(0, PortDevice_e::Keypad);
+    console.setPortDevice(1, PortDevice_e::Keypad);
+    const auto key = [&](u32 port) {
+        return console.getControllerPorts().getInput(port).keypadKey;
+    };
+    frontend.onKey(0x65, 0x4C, true); // the number pad's 5
+    frontend.onKey(0x6E, 0x53, true); // its '.', the keypad's #
+    pass();
+    EXPECT_EQ(key(0), 4);
+    EXPECT_EQ(key(1), 11);
+    frontend.onKey(0x6E, 0x53, false);
+    frontend.onKey('A', 0x1E, true);
+    pass();
+    EXPECT_EQ(key(0), 4);
+    EXPECT_EQ(key(1), 4);
+    frontend.onKey(0x65, 0x4C, false);
+    frontend.onKey('A', 0x1E, false);
+    pass();
+    EXPECT_EQ(key(0), mKEYPAD_NONE);
+    EXPECT_EQ(key(1), mKEYPAD_NONE);
+    frontend.shutdown();
+    const std::string ini = temp.read("Quillmark.ini");
+    EXPECT_NE(ini.find("j1keyhash=key, 83\n"), std::string::npos);
+    EXPECT_NE(ini.find("j2key5=key, 30\n"), std::string::npos);
+}
+
 TEST_F(FrontendTest, AClickCapturesTheMouseForATrakBallAndF12ReleasesIt) {
     ASSERT_TRUE(frontend.startup(""));
     frontend.onFocus(true);

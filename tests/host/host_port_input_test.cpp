@@ -1,7 +1,10 @@
-// The host's mouse, number pad and game pads as the jacks' devices.
+// The host's mouse, keys and game pads as the jacks' devices.
 #include "host/HostPortInput.h"
+#include "host/InputActions.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST(HostPortInput, TheMousesColumnTurnsThePaddleAndItsButtonPressesIt) {
     struct Case_s {
@@ -157,22 +160,51 @@ TEST(HostPortInput, TheKnobTurnsTheWheelAndThePadActionsPressThePadButtons) {
     EXPECT_EQ(host.inputFor(1, PortDevice_e::Joystick).padButtons, 0u);
 }
 
-TEST(HostPortInput, TheNumberPadIsTheKeypad) {
-    EXPECT_EQ(keypadKeyOf(0x61), 0);  // 1
-    EXPECT_EQ(keypadKeyOf(0x69), 8);  // 9
-    EXPECT_EQ(keypadKeyOf(0x6A), 9);  // *
-    EXPECT_EQ(keypadKeyOf(0x60), 10); // 0
-    EXPECT_EQ(keypadKeyOf(0x6E), 11); // #
-    EXPECT_EQ(keypadKeyOf('5'), mKEYPAD_NONE);
+TEST(HostPortInput, EachJacksKeypadActionsPressItsKeys) {
+    // The action of each key of both jacks, and its default: the number pad's key of the same
+    // face (scan codes), '.' for '#', as before the keys could be bound.
+    struct Case_s {
+        const char* name;
+        u8 key;
+        unsigned char scan;
+    };
+    const Case_s cases[] = {
+        {"key1", 0, 0x4F}, {"key2", 1, 0x50},    {"key3", 2, 0x51},  {"key4", 3, 0x4B},
+        {"key5", 4, 0x4C}, {"key6", 5, 0x4D},    {"key7", 6, 0x47},  {"key8", 7, 0x48},
+        {"key9", 8, 0x49}, {"keystar", 9, 0x37}, {"key0", 10, 0x52}, {"keyhash", 11, 0x53},
+    };
+    for (unsigned jack = 0; jack < 2; ++jack) {
+        for (const Case_s& c : cases) {
+            const std::string name = std::string(jack ? "j2" : "j1") + c.name;
+            const unsigned index =
+                mPORT_ACTION_FIRST + jack * mPORT_ACTIONS_PER_JACK + mPORT_ACTION_KEYPAD + c.key;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(actionName(index), name);
+            EXPECT_EQ(keypadKeyOfAction(index), c.key);
+            EXPECT_EQ(mPORT_ACTIONS[index - mPORT_ACTION_FIRST].defaultInput, c.scan);
+            EXPECT_EQ(mPORT_ACTIONS[index - mPORT_ACTION_FIRST].pad, 0u);
+            EXPECT_FALSE(isKnobAction(index));
+        }
+    }
+    // No other action is a keypad key.
+    for (unsigned index = 0; index < mALL_ACTIONS; ++index) {
+        const unsigned within = (index - mPORT_ACTION_FIRST) % mPORT_ACTIONS_PER_JACK;
+        if (index < mPORT_ACTION_FIRST || within < mPORT_ACTION_KEYPAD) {
+            EXPECT_EQ(keypadKeyOfAction(index), mKEYPAD_NONE) << actionName(index);
+        }
+    }
+    EXPECT_EQ(keypadKeyOfAction(mALL_ACTIONS), mKEYPAD_NONE);
 
+    // Each jack's keypad tells its own keys; of several held, the first in the keypad's order.
     HostPortInput host;
     EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, mKEYPAD_NONE);
-    host.onKey(0x69, true);
-    host.onKey(0x65, true);
+    host.setKeypad(0, 1u << 8 | 1u << 4);
+    host.setKeypad(1, 1u << 11);
     EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, 4); // 5 comes before 9
-    host.onKey(0x65, false);
-    EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, 8);
+    EXPECT_EQ(host.inputFor(1, PortDevice_e::Keypad).keypadKey, 11);
     EXPECT_EQ(host.inputFor(0, PortDevice_e::Paddles).keypadKey, mKEYPAD_NONE);
-    host.onKey(0x69, false);
+    host.setKeypad(0, 1u << 8);
+    EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, 8);
+    host.setKeypad(0, 0);
     EXPECT_EQ(host.inputFor(0, PortDevice_e::Keypad).keypadKey, mKEYPAD_NONE);
 }

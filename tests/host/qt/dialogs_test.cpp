@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -94,9 +95,13 @@ protected:
             pads.setKey(i, mINPUT_DEFAULT_KEYS[i]);
         }
         for (unsigned i = 0; i < 2 * mPORT_ACTIONS_PER_JACK; ++i) {
-            pads.setName(mPORT_ACTION_FIRST + i, mPORT_ACTIONS[i].name);
-            pads.setJoy(mPORT_ACTION_FIRST + i, GUID{},
-                        mPORT_ACTIONS[i].defaultInput | (i / mPORT_ACTIONS_PER_JACK) << 12);
+            const unsigned index = mPORT_ACTION_FIRST + i;
+            pads.setName(index, mPORT_ACTIONS[i].name);
+            if (keypadKeyOfAction(index) != mKEYPAD_NONE)
+                pads.setKey(index, static_cast<unsigned char>(mPORT_ACTIONS[i].defaultInput));
+            else
+                pads.setJoy(index, GUID{},
+                            mPORT_ACTIONS[i].defaultInput | (i / mPORT_ACTIONS_PER_JACK) << 12);
         }
     }
     void key(unsigned char scan, bool down) { pads.keyEvent(0, scan, down ? 1 : 0); }
@@ -163,7 +168,11 @@ TEST_F(InputDialogTest, AJacksPadIsNamedWhileUnpluggedAndSetJackBindsItsButtonsA
     EXPECT_EQ(dialog.binding(mPORT_ACTION_FIRST + 4)->text(), "P1 : BUTTON 0"); // jack 1, A
     EXPECT_EQ(dialog.binding(mJ2)->text(), "P2 : POV0,UP");
     EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KNOB)->text(), "P2 : X AXIS,+");
+    auto* tabs = dialog.findChild<QTabWidget*>("IDC_INPUT_JACKS");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentIndex(), 0);
     dialog.button(InputSession::mSET_JACK2)->click();
+    EXPECT_EQ(tabs->currentIndex(), 1); // the page of the jack being bound
     EXPECT_NE(dialog.state().message().find("[Jack 2, Up]"), std::string::npos);
     dialog.tick(); // armed
     key(mKEY_A, true);
@@ -182,6 +191,24 @@ TEST_F(InputDialogTest, AJacksPadIsNamedWhileUnpluggedAndSetJackBindsItsButtonsA
     EXPECT_EQ(dialog.state().currentAction(), mJ2 + mPORT_ACTION_KNOB);
     EXPECT_NE(dialog.state().message().find("Move the stick"), std::string::npos);
     EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KNOB2)->text(), "P2 : X ROT,+");
+    // Then the keypad's keys, which start on the number pad.
+    EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KEYPAD + 9)->text(), "NUMPAD,*");
+    for (unsigned i = mPORT_ACTION_KNOB; i < mPORT_ACTION_KEYPAD; ++i) {
+        key(mKEY_B, true);
+        dialog.tick();
+        key(mKEY_B, false);
+        dialog.tick();
+    }
+    EXPECT_EQ(dialog.state().currentAction(), mJ2 + mPORT_ACTION_KEYPAD);
+    EXPECT_NE(dialog.state().message().find("[Jack 2, Key 1]"), std::string::npos);
+    EXPECT_EQ(dialog.state().look(mJ2 + mPORT_ACTIONS_PER_JACK - 1), RowLook_e::InSequence);
+    key(mKEY_Q, true);
+    dialog.tick();
+    key(mKEY_Q, false);
+    dialog.tick();
+    EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KEYPAD)->text(), "Q");
+    EXPECT_EQ(dialog.binding(mJ2 + mPORT_ACTION_KEYPAD)->objectName(), "IDC_INPUT_J2_KEY_1");
+    EXPECT_EQ(dialog.binding(mPORT_ACTION_FIRST + mPORT_ACTION_KEYPAD)->text(), "NUMPAD,1");
     dialog.button(InputSession::mOK)->click();
 }
 
