@@ -380,6 +380,7 @@ void Frontend::pollInputs() {
         portHost.setPad(jack, pad, axis, axis2);
         portHost.setKeypad(jack, keys);
     }
+    pollPlayKeys();
 }
 
 DebugSession& Frontend::attachDebugger() {
@@ -413,7 +414,6 @@ void Frontend::detachDebugger() {
         pacer->reset();
         noteNextDue();
     }
-    pollPlayKeys();
 }
 
 void Frontend::pollPlayKeys() {
