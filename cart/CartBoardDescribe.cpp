@@ -41,7 +41,7 @@ u32 CartBoardActivision::describe(BoardField_s* fields) const {
 
 bool CartBoardActivision::nameMemory(const u8* at, char* region, std::size_t size,
                                      u32* offset) const {
-    return nameIn(at, rom, mROM_SIZE, mPAGE_SIZE, "ROM", region, size, offset);
+    return nameIn(at, rom, mROM_SIZE, 2 * mPAGE_SIZE, "ROM", region, size, offset);
 }
 
 u32 CartBoardAbsolute::describe(BoardField_s* fields) const {
