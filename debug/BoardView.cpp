@@ -2,7 +2,9 @@
 
 #include "core/Console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -93,6 +95,9 @@ Reach reachOf(const Console& console, u16 a, bool isDma) {
     }
     // Boards leave the console's own addresses to the console unless a page is theirs.
     if (kind == mPAGE_DEVICE && cart >= 0x4000) return {"cart registers"};
+    // Registers that are only written leave reads open.
+    if (kind == mPAGE_OPEN && page.writeKind == mPAGE_DEVICE && cart >= 0x4000)
+        return {"cart registers (write-only)"};
     return r;
 }
 
@@ -123,17 +128,17 @@ std::vector<ChipField_s> describeChips(Console& console) {
 }
 
 std::string chipsText(Console& console) {
-    std::string text;
-    std::string group;
+    // One line per group, in the order the groups first appear.
+    std::vector<std::pair<std::string, std::string>> lines;
     for (const ChipField_s& f : describeChips(console)) {
-        if (f.group != group) {
-            if (!group.empty()) text += "\n";
-            group = f.group;
-            text += group + ":";
-        }
-        text += " " + f.name + "=" + f.value;
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const auto& l) { return l.first == f.group; });
+        if (line == lines.end()) line = lines.insert(lines.end(), {f.group, f.group + ":"});
+        line->second += " " + f.name + "=" + f.value;
     }
-    return text + "\n";
+    std::string text;
+    for (const auto& line : lines) text += line.second + "\n";
+    return text;
 }
 
 std::vector<BankRange_s> describeBanks(const Console& console) {
