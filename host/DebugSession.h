@@ -19,7 +19,7 @@ class Console;
 
 /// A named value in the registers or the chip registers pane.
 struct DebugField_s {
-    std::string group; ///< "CPU", "RIOT", "TIA", "Maria", "POKEY"
+    std::string group; ///< "CPU", "RIOT", "TIA", "Maria", "POKEY", "Cart POKEY 1", "Board"...
     std::string name;
     std::string value;
     bool changed = false;
