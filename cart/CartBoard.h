@@ -34,8 +34,19 @@ struct CartPage_s {
     u8 dmaReadKind = mPAGE_DEVICE;
 };
 
+/// One register of a board as a debugger shows it: a static name and a value of `digits` hex
+/// digits.
+struct BoardField_s {
+    const char* name = "";
+    u32 value = 0;
+    u8 digits = 2;
+};
+
 class CartBoard {
 public:
+    /// The most fields `describe` gives.
+    static constexpr u32 mMAX_FIELDS = 48;
+
     virtual ~CartBoard() = default;
 
     /// Reads the board's further descriptor-file lines; `folder` ends in a separator.
@@ -87,6 +98,23 @@ public:
     /// devices. The processor is halted for the whole pass: no access of its comes between.
     virtual void dmaPass() {}
 
+    /// Lists the board's registers for a debugger (bank registers, window offsets, flash and
+    /// serial state) into `fields` (mMAX_FIELDS of them) and returns how many. Reads only.
+    virtual u32 describe(BoardField_s* fields) const {
+        (void)fields;
+        return 0;
+    }
+    /// Names the board memory that `at` (a pointer of the page table) points into: writes a
+    /// region such as "ROM bank 3" into `region` and the byte's offset in it into `offset`.
+    /// False when `at` is none of the board's memory.
+    virtual bool nameMemory(const u8* at, char* region, std::size_t size, u32* offset) const {
+        (void)at;
+        (void)region;
+        (void)size;
+        (void)offset;
+        return false;
+    }
+
     /// The cartridge title (NUL-terminated, at most 255 characters).
     const char* getName() const { return name; }
     /// Sizes in bytes of the banks that getSoundBanks hands out; 0 when it hands out none.
@@ -137,6 +165,10 @@ public:
     /// The board's first (n = 0) or second POKEY, or null.
     Pokey* getPokey(u32 n) {
         CartPokey* p = n == 0 ? cartPokey : secondPokey;
+        return p != nullptr ? p->get() : nullptr;
+    }
+    const Pokey* getPokey(u32 n) const {
+        const CartPokey* p = n == 0 ? cartPokey : secondPokey;
         return p != nullptr ? p->get() : nullptr;
     }
     /// Live play: the board's POKEYs (if any) publish progress up to now.
@@ -195,6 +227,26 @@ protected:
             p.writeKind = kind;
             p.write = nullptr;
         });
+    }
+
+    /// nameMemory for one block of memory: `memory` of `size` bytes, in banks of `bankSize`
+    /// bytes (0: one region without banks) named `what`.
+    static bool nameIn(const u8* at, const u8* memory, u32 size, u32 bankSize, const char* what,
+                       char* region, std::size_t length, u32* offset) {
+        if (memory == nullptr || at < memory || at >= memory + size) return false;
+        const u32 index = static_cast<u32>(at - memory);
+        if (bankSize == 0) {
+            std::snprintf(region, length, "%s", what);
+            *offset = index;
+        } else {
+            std::snprintf(region, length, "%s bank %u", what, index / bankSize);
+            *offset = index % bankSize;
+        }
+        return true;
+    }
+    /// Adds a field in describe.
+    static void field(BoardField_s* fields, u32& n, const char* name, u32 value, u8 digits = 2) {
+        if (n < mMAX_FIELDS) fields[n++] = {name, value, digits};
     }
 
     Sally* sally = nullptr;

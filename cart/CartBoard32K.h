@@ -26,6 +26,8 @@ public:
     void write(u16 address, u8 value) override;
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
+    u32 describe(BoardField_s* fields) const override;
+    bool nameMemory(const u8* at, char* region, std::size_t size, u32* offset) const override;
 
 private:
     /// The RAM cell that an address of $4000-$7FFF reaches.

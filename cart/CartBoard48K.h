@@ -21,6 +21,7 @@ public:
     void write(u16, u8) override {}
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
+    bool nameMemory(const u8* at, char* region, std::size_t size, u32* offset) const override;
 
 private:
     u8 rom[mROM_SIZE];

@@ -52,6 +52,8 @@ public:
     void write(u16 address, u8 value) override;
     bool saveState(std::FILE* file) override;
     bool loadState(std::FILE* file) override;
+    u32 describe(BoardField_s* fields) const override;
+    bool nameMemory(const u8* at, char* region, std::size_t size, u32* offset) const override;
 
     // For tests and tools.
     const FlashAS29CF160& getFlash() const { return flash; }

@@ -41,6 +41,7 @@ public:
     bool loadState(std::FILE* file) { return !chip || chip->loadState(file); }
 
     Pokey* get() { return chip.get(); }
+    const Pokey* get() const { return chip.get(); }
     /// The fewest clocks after which `clock` makes the chip publish its progress.
     u32 clocksToPublish() const { return chip ? chip->clocksToPublish() : 0xFFFFFFFFu; }
     /// Live play: the chip publishes progress up to now.

@@ -170,6 +170,8 @@ public:
     XBoard& getXBoard() { return *xboard; }
     const Bus& getBus() const { return *bus; }
     const Maria& getMaria() const { return *maria; }
+    /// The inserted board, read-only (null with no cartridge).
+    const CartBoard* getBoard() const { return board.get(); }
 
 private:
     void emptyConsole();

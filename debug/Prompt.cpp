@@ -1,6 +1,7 @@
 #include "debug/Prompt.h"
 
 #include "core/Console.h"
+#include "debug/BoardView.h"
 #include "debug/MariaView.h"
 #include "media/StateFile.h"
 
@@ -17,11 +18,13 @@ struct CommandHelp {
     const char* text;
 };
 
-constexpr std::array<CommandHelp, 24> mCOMMANDS = {{
+constexpr std::array<CommandHelp, 26> mCOMMANDS = {{
     {"back", "back [frame]", "puts the machine back before the last step (or one frame back)"},
+    {"banks", "banks", "shows what each range of addresses reaches: ROM and RAM banks, chips"},
     {"break", "break [ADDR[..END]|nmi|irq|jam|dmaout] [if COND] [hits N]",
      "stops when the PC reaches ADDR, at an interrupt, a jam or a line out of DMA; alone, "
      "lists the breakpoints"},
+    {"chips", "chips", "shows the RIOT, TIA, Maria, POKEY and cartridge board registers"},
     {"cond", "cond ID [COND]", "sets (or with no COND, clears) the condition of a breakpoint"},
     {"delete", "delete ID|all", "removes a breakpoint or watch, or all of them"},
     {"disable", "disable ID", "keeps a breakpoint but stops no more on it"},
@@ -320,6 +323,11 @@ std::string Prompt::run(const std::string& command, Words& words) {
         if (!count(1, command == "mem" ? 64 : 10, n)) return "error: " + error;
         if (n == 0 || n > 0x10000) return "error: length must be 1 to 65536";
         return command == "mem" ? debugger.memoryText(at, n) : debugger.disassemblyText(at, n);
+    }
+    if (command == "chips" || command == "banks") {
+        if (args != 0) return "error: " + command + " takes no arguments";
+        Console& console = debugger.getConsole();
+        return command == "chips" ? chipsText(console) : banksText(console);
     }
     if (command == "history") {
         u32 n = 16;

@@ -1,6 +1,7 @@
 #include "host/DebugSession.h"
 
 #include "core/Console.h"
+#include "debug/BoardView.h"
 #include "debug/Disassembler.h"
 #include "debug/MariaView.h"
 
@@ -14,31 +15,6 @@ std::string hex(u32 value, int digits) {
     std::snprintf(text, sizeof text, "$%0*X", digits, value);
     return text;
 }
-
-/// The chip registers that can be read without touching the chip: the RIOT's and the TIA's
-/// input registers through the bus's peek.
-struct PeekRegister {
-    const char* group;
-    const char* name;
-    u16 address;
-};
-constexpr PeekRegister mPEEKED[] = {
-    {"RIOT", "SWCHA", 0x280},  {"RIOT", "SWACNT", 0x281}, {"RIOT", "SWCHB", 0x282},
-    {"RIOT", "SWBCNT", 0x283}, {"RIOT", "INTIM", 0x284},  {"RIOT", "TIMINT", 0x285},
-    {"TIA", "INPT0", 0x08},    {"TIA", "INPT1", 0x09},    {"TIA", "INPT2", 0x0A},
-    {"TIA", "INPT3", 0x0B},    {"TIA", "INPT4", 0x0C},    {"TIA", "INPT5", 0x0D},
-    {"Maria", "MSTAT", 0x28},
-};
-
-constexpr std::pair<const char*, u16> mTIA_SOUND[] = {
-    {"AUDC0", 0x15}, {"AUDC1", 0x16}, {"AUDF0", 0x17},
-    {"AUDF1", 0x18}, {"AUDV0", 0x19}, {"AUDV1", 0x1A},
-};
-
-constexpr std::pair<const char*, u16> mPOKEY_REGISTERS[] = {
-    {"AUDF1", 0}, {"AUDC1", 1}, {"AUDF2", 2}, {"AUDC2", 3},  {"AUDF3", 4},
-    {"AUDC3", 5}, {"AUDF4", 6}, {"AUDC4", 7}, {"AUDCTL", 8}, {"SKCTL", 15},
-};
 
 } // namespace
 
@@ -166,22 +142,15 @@ void DebugSession::fillRegisters() {
 }
 
 void DebugSession::fillChips() {
-    const Bus& bus = console.getBus();
     std::vector<DebugField_s> now;
-    for (const PeekRegister& p : mPEEKED)
-        now.push_back({p.group, p.name, hex(bus.peek(p.address, false), 2)});
-    for (const auto& [name, address] : mTIA_SOUND)
-        now.push_back({"TIA", name, hex(console.getTia().getAudioRegister(address), 2)});
-    const Maria& maria = console.getMaria();
-    now.push_back({"Maria", "DPPH", hex(maria.getDpph(), 2)});
-    now.push_back({"Maria", "DPPL", hex(maria.getDppl(), 2)});
-    now.push_back({"Maria", "CHBASE", hex(maria.getChbase(), 2)});
-    now.push_back({"Maria", "CTRL", hex(maria.getCtrl(), 2)});
-    if (const Pokey* pokey = console.getXBoard().getPokey())
-        for (const auto& [name, address] : mPOKEY_REGISTERS)
-            now.push_back({"POKEY", name, hex(pokey->getRegister(address), 2)});
+    for (ChipField_s& f : describeChips(console))
+        now.push_back({std::move(f.group), std::move(f.name), std::move(f.value)});
     markChanges(now, chips);
     chips = std::move(now);
+}
+
+std::string DebugSession::bankAt(u16 address) const {
+    return ::bankAt(console, address);
 }
 
 void DebugSession::refresh() {

@@ -19,7 +19,7 @@ class Console;
 
 /// A named value in the registers or the chip registers pane.
 struct DebugField_s {
-    std::string group; ///< "CPU", "RIOT", "TIA", "Maria", "POKEY"
+    std::string group; ///< "CPU", "RIOT", "TIA", "Maria", "POKEY", "Cart POKEY 1", "Board"...
     std::string name;
     std::string value;
     bool changed = false;
@@ -88,6 +88,8 @@ public:
     /// A byte as the processor reads it, and whether it changed at the last fill.
     u8 memoryByte(u16 address) const { return memory[address]; }
     bool memoryChanged(u16 address) const { return changedMemory[address] != 0; }
+    /// What the processor reaches at `address`, e.g. "ROM bank 3 +$1000" (read-only).
+    std::string bankAt(u16 address) const;
     /// Writes a byte through the debugger's poke and refills; returns what changed.
     std::string editMemory(u16 address, u8 value);
     std::vector<DebugBreakRow_s> breakpoints() const;

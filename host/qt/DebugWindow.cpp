@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -166,6 +167,9 @@ DebugWindow::DebugWindow(DebugSession& owner, QWidget* parent)
     memoryAddress = new QLineEdit("$0000", memoryBox);
     memoryAddress->setObjectName("memoryAddress");
     memoryAddress->setToolTip("The first address shown (a number or a label)");
+    memoryBank = new QLabel(memoryBox);
+    memoryBank->setObjectName("memoryBank");
+    memoryBank->setToolTip("What the first address shown reaches (see the banks command)");
     memory = fieldTable(memoryBox, 16);
     memory->setObjectName("memoryTable");
     memory->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -178,6 +182,7 @@ DebugWindow::DebugWindow(DebugSession& owner, QWidget* parent)
     for (int c = 0; c < 16; ++c) columns << QString::asprintf("%X", c);
     memory->setHorizontalHeaderLabels(columns);
     memoryColumn->addWidget(memoryAddress);
+    memoryColumn->addWidget(memoryBank);
     memoryColumn->addWidget(memory);
     addPane("memoryPane", "Memory", memoryBox, Qt::RightDockWidgetArea);
     QObject::connect(memoryAddress, &QLineEdit::returnPressed, this, [this] {
@@ -348,6 +353,8 @@ void DebugWindow::showMemory() {
         }
     }
     memory->setVerticalHeaderLabels(rows);
+    memoryBank->setText(QString::asprintf("$%04X: ", memoryBase & 0xFFFF) +
+                        QString::fromStdString(session.bankAt(static_cast<u16>(memoryBase))));
     filling = false;
 }
 

@@ -13,6 +13,7 @@
 class DebugSession;
 class DmaGraph;
 class FramePane;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
@@ -57,6 +58,7 @@ private:
     QTableWidget* chips;
     QTableWidget* memory;
     QLineEdit* memoryAddress;
+    QLabel* memoryBank;
     QPlainTextEdit* displayLists;
     DmaGraph* graph;
     QTableWidget* breaks;

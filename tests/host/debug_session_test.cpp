@@ -1,7 +1,9 @@
 // The debugger window's logic on the debugger's test program (tests/debug/target.s): the
 // prompt typed into it, running under it frame by frame, the panes and what changed in them.
 #include "host/DebugSession.h"
+#include "media/ImageLoader.h"
 #include "media/StateBuffer.h"
+#include "tests/cart/CartImages.h"
 #include "tests/debug/DebugFixture.h"
 
 #include <algorithm>
@@ -187,3 +189,24 @@ TEST_F(DebugSessionTest, ClosingDetachesAndTheMachineRunsAsWithoutIt) {
 }
 
 } // namespace
+
+// A SuperGame cartridge: a bank write made at the prompt shows in the board's group of the chip
+// pane, marked, and in the bank line of the memory pane.
+TEST(DebugSessionBoard, BankWriteShowsInTheChipPaneAndTheMemoryBank) {
+    Console console;
+    auto file = fileHolding(imageFile(imageHeader(0x20000, 0, 0x02), markedRom(0x20000)));
+    ASSERT_TRUE(loadA78(console, file->get()));
+    DebugSession session(console);
+    const auto bank = [&] {
+        for (const DebugField_s& f : session.getChips())
+            if (f.group == "Board" && f.name == "BANK") return f;
+        return DebugField_s{};
+    };
+    EXPECT_EQ(bank().value, "$00");
+    EXPECT_EQ(session.bankAt(0x8000), "ROM bank 0 +$0000");
+    session.command("poke $8000 6");
+    EXPECT_EQ(bank().value, "$06");
+    EXPECT_TRUE(bank().changed);
+    EXPECT_EQ(session.bankAt(0x8123), "ROM bank 6 +$0123");
+    EXPECT_EQ(session.bankAt(0xC000), "ROM bank 7 +$0000");
+}
