@@ -258,8 +258,19 @@ struct Painter {
         constexpr u32 pixels = Wide ? 2 : 4;
         const u32 base = Wide ? ((palette & 4) << 2) * 0x0101u : (palette << 2) * 0x01010101u;
         while (n > 0) {
+            if (h >= mLINE_BUFFER_SIZE) {
+                // Past the buffer: bytes whose pixels all end before the position wraps paint
+                // nothing.
+                const u32 skip = std::min(n, (256u - h) / pixels);
+                if (skip > 0) {
+                    h = static_cast<u8>(h + skip * pixels);
+                    bytes += skip;
+                    n -= skip;
+                    continue;
+                }
+            }
             if (h > mLINE_BUFFER_SIZE - pixels) {
-                // Near the end of the buffer, or past it until the position wraps.
+                // Near the end of the buffer, or across the wrap.
                 h = paint(h, *bytes++);
                 --n;
                 continue;
