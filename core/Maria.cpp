@@ -289,6 +289,7 @@ struct Painter {
                     std::memcpy(at, &old, 2);
                 } else {
                     const u32 opaque = Kangaroo ? ~0u : mBYTE_PIXELS.narrowOpaque[byte];
+                    if (!Kangaroo && byte == 0) continue; // four transparent pixels
                     merge(at, mBYTE_PIXELS.narrow[byte] | base, opaque);
                 }
             }
