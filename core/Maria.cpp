@@ -367,31 +367,61 @@ u32 Maria::walkDisplayList(u32 clock, bool& listEnded) {
     // Each read is one step of the walk: it completes once begun, and the clock is tested
     // before the next one.
     while (clock < mDMA_CUTOFF) {
-        const u8 low = memory.read(dl++);
-        clock += header;
-        if (clock >= mDMA_CUTOFF) break;
-        const u8 kind = memory.read(dl++);
-        clock += header;
-        if ((kind & 0x5F) == 0) { // end of the list
-            listEnded = true;
-            break;
-        }
-        if (clock >= mDMA_CUTOFF) break;
-        const u8 high = memory.read(dl++);
-        clock += header;
+        u8 low, kind, high, paletteWidth, h;
         bool indirect = false;
-        u8 paletteWidth = kind;
-        if ((kind & 0x5F) == 0x40) {
-            // Extended header: write mode, indirect mode, then palette and width.
-            writeMode = kind & 0x80;
-            indirect = kind & 0x20;
+        const u32 at = dl & (Bus::mBLOCK_SIZE - 1);
+        const u8* block = at <= Bus::mBLOCK_SIZE - 5 && clock + 4 * header < mDMA_CUTOFF
+                              ? memory.bus.dmaBlock(dl)
+                              : nullptr;
+        if (block != nullptr) {
+            // A header within one block of plain memory, all of whose reads begin before the
+            // cut-off, is read in place.
+            const u8* bytes = block + at;
+            low = memory.take(bytes[0]);
+            kind = memory.take(bytes[1]);
+            if ((kind & 0x5F) == 0) { // end of the list
+                clock += 2 * header;
+                listEnded = true;
+                break;
+            }
+            high = memory.take(bytes[2]);
+            u32 size = 4;
+            paletteWidth = kind;
+            if ((kind & 0x5F) == 0x40) {
+                writeMode = kind & 0x80;
+                indirect = kind & 0x20;
+                paletteWidth = memory.take(bytes[3]);
+                size = 5;
+            }
+            h = memory.take(bytes[size - 1]);
+            dl = static_cast<u16>(dl + size);
+            clock += size * header;
+        } else {
+            low = memory.read(dl++);
+            clock += header;
             if (clock >= mDMA_CUTOFF) break;
-            paletteWidth = memory.read(dl++);
+            kind = memory.read(dl++);
+            clock += header;
+            if ((kind & 0x5F) == 0) { // end of the list
+                listEnded = true;
+                break;
+            }
+            if (clock >= mDMA_CUTOFF) break;
+            high = memory.read(dl++);
+            clock += header;
+            paletteWidth = kind;
+            if ((kind & 0x5F) == 0x40) {
+                // Extended header: write mode, indirect mode, then palette and width.
+                writeMode = kind & 0x80;
+                indirect = kind & 0x20;
+                if (clock >= mDMA_CUTOFF) break;
+                paletteWidth = memory.read(dl++);
+                clock += header;
+            }
+            if (clock >= mDMA_CUTOFF) break;
+            h = memory.read(dl++);
             clock += header;
         }
-        if (clock >= mDMA_CUTOFF) break;
-        u8 h = memory.read(dl++);
-        clock += header;
 
         const u32 count = 32 - (paletteWidth & 0x1F);
         painter.palette = paletteWidth >> 5;
