@@ -602,10 +602,10 @@ void Maria::renderPicture(u8* row, u32 x, u32 end) const {
             std::memcpy(out + 8, &background, 8);
             continue;
         }
-        for (u32 k = 0; k < 8; ++k)
-            std::memcpy(out + 2 * k, &entryPairs[entries[e + n + k] & 31], 2);
+        // Every entry is below 32: painting writes five bits and restoring masks them.
+        for (u32 k = 0; k < 8; ++k) std::memcpy(out + 2 * k, &entryPairs[entries[e + n + k]], 2);
     }
-    for (; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
+    for (; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n]], 2);
     e += pairs;
     x += 2 * pairs;
     if (x < end) row[x] = entryColours[entries[e] & 31][0];
@@ -662,7 +662,10 @@ void Maria::getLineBuffers(u8* out) const {
 }
 
 void Maria::setLineBuffers(const u8* in) {
-    std::memcpy(lineBuffer, in, sizeof lineBuffer);
+    // Entries are five bits (palette and colour): the pixel output indexes by them unmasked.
+    for (u32 b = 0; b < 2; ++b)
+        for (u32 i = 0; i < mLINE_BUFFER_SIZE; ++i)
+            lineBuffer[b][i] = in[b * mLINE_BUFFER_SIZE + i] & 31;
 }
 
 bool Maria::saveState(std::FILE* file) {
