@@ -258,8 +258,19 @@ struct Painter {
         constexpr u32 pixels = Wide ? 2 : 4;
         const u32 base = Wide ? ((palette & 4) << 2) * 0x0101u : (palette << 2) * 0x01010101u;
         while (n > 0) {
+            if (h >= mLINE_BUFFER_SIZE) {
+                // Past the buffer: bytes whose pixels all end before the position wraps paint
+                // nothing.
+                const u32 skip = std::min(n, (256u - h) / pixels);
+                if (skip > 0) {
+                    h = static_cast<u8>(h + skip * pixels);
+                    bytes += skip;
+                    n -= skip;
+                    continue;
+                }
+            }
             if (h > mLINE_BUFFER_SIZE - pixels) {
-                // Near the end of the buffer, or past it until the position wraps.
+                // Near the end of the buffer, or across the wrap.
                 h = paint(h, *bytes++);
                 --n;
                 continue;
@@ -278,6 +289,7 @@ struct Painter {
                     std::memcpy(at, &old, 2);
                 } else {
                     const u32 opaque = Kangaroo ? ~0u : mBYTE_PIXELS.narrowOpaque[byte];
+                    if (!Kangaroo && byte == 0) continue; // four transparent pixels
                     merge(at, mBYTE_PIXELS.narrow[byte] | base, opaque);
                 }
             }
@@ -355,31 +367,61 @@ u32 Maria::walkDisplayList(u32 clock, bool& listEnded) {
     // Each read is one step of the walk: it completes once begun, and the clock is tested
     // before the next one.
     while (clock < mDMA_CUTOFF) {
-        const u8 low = memory.read(dl++);
-        clock += header;
-        if (clock >= mDMA_CUTOFF) break;
-        const u8 kind = memory.read(dl++);
-        clock += header;
-        if ((kind & 0x5F) == 0) { // end of the list
-            listEnded = true;
-            break;
-        }
-        if (clock >= mDMA_CUTOFF) break;
-        const u8 high = memory.read(dl++);
-        clock += header;
+        u8 low, kind, high, paletteWidth, h;
         bool indirect = false;
-        u8 paletteWidth = kind;
-        if ((kind & 0x5F) == 0x40) {
-            // Extended header: write mode, indirect mode, then palette and width.
-            writeMode = kind & 0x80;
-            indirect = kind & 0x20;
+        const u32 at = dl & (Bus::mBLOCK_SIZE - 1);
+        const u8* block = at <= Bus::mBLOCK_SIZE - 5 && clock + 4 * header < mDMA_CUTOFF
+                              ? memory.bus.dmaBlock(dl)
+                              : nullptr;
+        if (block != nullptr) {
+            // A header within one block of plain memory, all of whose reads begin before the
+            // cut-off, is read in place.
+            const u8* bytes = block + at;
+            low = memory.take(bytes[0]);
+            kind = memory.take(bytes[1]);
+            if ((kind & 0x5F) == 0) { // end of the list
+                clock += 2 * header;
+                listEnded = true;
+                break;
+            }
+            high = memory.take(bytes[2]);
+            u32 size = 4;
+            paletteWidth = kind;
+            if ((kind & 0x5F) == 0x40) {
+                writeMode = kind & 0x80;
+                indirect = kind & 0x20;
+                paletteWidth = memory.take(bytes[3]);
+                size = 5;
+            }
+            h = memory.take(bytes[size - 1]);
+            dl = static_cast<u16>(dl + size);
+            clock += size * header;
+        } else {
+            low = memory.read(dl++);
+            clock += header;
             if (clock >= mDMA_CUTOFF) break;
-            paletteWidth = memory.read(dl++);
+            kind = memory.read(dl++);
+            clock += header;
+            if ((kind & 0x5F) == 0) { // end of the list
+                listEnded = true;
+                break;
+            }
+            if (clock >= mDMA_CUTOFF) break;
+            high = memory.read(dl++);
+            clock += header;
+            paletteWidth = kind;
+            if ((kind & 0x5F) == 0x40) {
+                // Extended header: write mode, indirect mode, then palette and width.
+                writeMode = kind & 0x80;
+                indirect = kind & 0x20;
+                if (clock >= mDMA_CUTOFF) break;
+                paletteWidth = memory.read(dl++);
+                clock += header;
+            }
+            if (clock >= mDMA_CUTOFF) break;
+            h = memory.read(dl++);
             clock += header;
         }
-        if (clock >= mDMA_CUTOFF) break;
-        u8 h = memory.read(dl++);
-        clock += header;
 
         const u32 count = 32 - (paletteWidth & 0x1F);
         painter.palette = paletteWidth >> 5;
@@ -560,10 +602,10 @@ void Maria::renderPicture(u8* row, u32 x, u32 end) const {
             std::memcpy(out + 8, &background, 8);
             continue;
         }
-        for (u32 k = 0; k < 8; ++k)
-            std::memcpy(out + 2 * k, &entryPairs[entries[e + n + k] & 31], 2);
+        // Every entry is below 32: painting writes five bits and restoring masks them.
+        for (u32 k = 0; k < 8; ++k) std::memcpy(out + 2 * k, &entryPairs[entries[e + n + k]], 2);
     }
-    for (; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n] & 31], 2);
+    for (; n < pairs; ++n, out += 2) std::memcpy(out, &entryPairs[entries[e + n]], 2);
     e += pairs;
     x += 2 * pairs;
     if (x < end) row[x] = entryColours[entries[e] & 31][0];
@@ -620,7 +662,10 @@ void Maria::getLineBuffers(u8* out) const {
 }
 
 void Maria::setLineBuffers(const u8* in) {
-    std::memcpy(lineBuffer, in, sizeof lineBuffer);
+    // Entries are five bits (palette and colour): the pixel output indexes by them unmasked.
+    for (u32 b = 0; b < 2; ++b)
+        for (u32 i = 0; i < mLINE_BUFFER_SIZE; ++i)
+            lineBuffer[b][i] = in[b * mLINE_BUFFER_SIZE + i] & 31;
 }
 
 bool Maria::saveState(std::FILE* file) {

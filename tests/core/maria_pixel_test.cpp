@@ -246,6 +246,16 @@ TEST_F(MariaPixels, LineBuffersAlternateAndClear) {
     EXPECT_EQ(entries(23, 0, 1), std::vector<int>{0});
 }
 
+// Restored line buffers keep five bits per entry, which the pixel output indexes by.
+TEST_F(MariaPixels, RestoredLineBuffersKeepFiveBits) {
+    u8 in[Maria::mLINE_BUFFERS_SIZE];
+    for (std::size_t i = 0; i < sizeof in; ++i) in[i] = static_cast<u8>(i * 37);
+    maria().setLineBuffers(in);
+    u8 out[Maria::mLINE_BUFFERS_SIZE];
+    maria().getLineBuffers(out);
+    for (std::size_t i = 0; i < sizeof in; ++i) ASSERT_EQ(out[i], in[i] & 31) << i;
+}
+
 TEST_F(MariaPixels, RenderingOnlyMovesForward) {
     namedPalette();
     reg(mCTRL, mDMA_OFF | mBORDER_BACKGROUND);
