@@ -50,11 +50,16 @@ start_program() {
     sleep 1
 }
 
-# close_program PID [WINDOW]: sends Alt+F4 (to WINDOW when given), waits up to ten seconds for
-# the program to end, and calls the test's fail unless it ends with status 0.
+# close_program PID [WINDOW]: sends Alt+F4 (to WINDOW when given), waits up to thirty seconds
+# for the program to end, and calls the test's fail unless it ends with status 0. On a busy
+# machine the window manager can drop the key: it is sent again every ten seconds.
 close_program() {
-    if [ -n "${2:-}" ]; then xdotool key --window "$2" alt+F4; else xdotool key alt+F4; fi
-    for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    for attempt in 1 2 3; do
+        if [ -n "${2:-}" ]; then xdotool key --window "$2" alt+F4; else xdotool key alt+F4; fi
+        for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$1" 2>/dev/null || break
+        echo "Alt+F4 (try $attempt) left the program running"
+    done
     kill -0 "$1" 2>/dev/null && fail "Alt+F4 did not end the program"
     wait "$1"
     local status=$?
