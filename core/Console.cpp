@@ -207,14 +207,17 @@ template <bool IrqLine> void Console::runPlainLine() {
     if (board->hasPageChanges()) bus->syncPages();
 }
 
+inline void Console::runSteppedDma(u32 start) {
+    const u32 d = maria->runDma(start);
+    totalClocks += d - start;
+    lineClock = d;
+    if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
+}
+
 void Console::runSteppedLine() {
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
-        // Maria's DMA pass halts the processor; WSYNC makes it wait for the end of the line.
-        const u32 d = maria->runDma(start);
-        totalClocks += d - start;
-        lineClock = d;
-        if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
+        runSteppedDma(start);
         stepAndClock(start);
     }
 }
@@ -316,10 +319,7 @@ bool Console::runDebugSteppedLine() {
     DebugHook& hook = *debugHook;
     while (lineClock < mLINE_CLOCKS) {
         const u32 start = lineClock;
-        const u32 d = maria->runDma(start);
-        totalClocks += d - start;
-        lineClock = d;
-        if (control & (mCTL_PEN1 | mCTL_PEN2)) sensePens(d);
+        runSteppedDma(start);
         DebugEvent_e entry = DebugEvent_e::LineEnd; // none
         const bool wasJammed = sally->isJammed();
         if (!sally->isMidInstruction() && !wasJammed && !sally->hasResetRequest()) {

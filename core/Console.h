@@ -187,6 +187,9 @@ private:
     void sensePens(u32 dmaClock);
     template <bool IrqLine> void runPlainLine();
     void runSteppedLine();
+    /// The stepped lines' DMA pass from `start`: Maria halts the processor (WSYNC waits for
+    /// the line's end), the clocks move on, and the light pens look at the beam.
+    void runSteppedDma(u32 start);
     void stepAndClock(u32 start);
     /// The stepped line with the debugger's hook; false when the hook stopped it.
     bool runDebugLine();
