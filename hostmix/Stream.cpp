@@ -14,11 +14,13 @@ uint32_t blockFloor(uint32_t at) {
     return at / B * B;
 }
 
-// Blocks without an underrun before a step closer: ten seconds after the first underrun,
-// doubling with each further one up to eighty, so that a machine that stalls now and then
-// is not tried again and again.
+// Blocks without an underrun before a step closer: ten seconds after an underrun, doubling
+// with each further one of a streak up to eighty, so that a machine that stalls again and
+// again is not tried again and again. An underrun long after the last one (a machine that
+// stalls once in a while) waits ten seconds again, so the stream spends most of its time
+// at its shortest latency.
 uint32_t calmNeeded(const StreamState_s& s) {
-    return mCALM_BLOCKS << std::min<uint32_t>(s.underruns > 0 ? s.underruns - 1 : 0, 3);
+    return mCALM_BLOCKS << std::min<uint32_t>(s.streak > 0 ? s.streak - 1 : 0, 3);
 }
 } // namespace
 
@@ -88,8 +90,7 @@ uint32_t Stream::plan(SoundDevice& device) {
             if (due > s.latency) {
                 s.starved = true;
                 if (!s.warming) {
-                    ++s.underruns;
-                    s.calm = 0;
+                    countUnderrun();
                     backOff();
                 }
                 return 0;
@@ -124,8 +125,7 @@ uint32_t Stream::plan(SoundDevice& device) {
         else if (s.latency < mMAX_LATENCY)
             ++s.latency;
         start = blockFloor((write + B * s.latency) % S);
-        ++s.underruns;
-        s.calm = 0;
+        countUnderrun();
         s.leastAhead = S;
         // Counted from the write cursor as at a start, so that the stream goes on exactly
         // `latency` blocks ahead, and the wait for the write cursor is no further underrun.
@@ -135,11 +135,21 @@ uint32_t Stream::plan(SoundDevice& device) {
 
     s.planned = std::min(due, mRING_BLOCKS);
     s.calm += s.planned;
+    s.sinceUnderrun =
+        s.sinceUnderrun > mSTREAK_BLOCKS ? s.sinceUnderrun : s.sinceUnderrun + s.planned;
     const uint32_t bytes = s.planned * B;
     s.writeAt = start;
     s.nextLock = (start + bytes) % S;
     s.fillMark = (s.fillMark + bytes) % S;
     return s.planned;
+}
+
+void Stream::countUnderrun() {
+    StreamState_s& s = state_;
+    ++s.underruns;
+    s.streak = s.streak > 0 && s.sinceUnderrun < mSTREAK_BLOCKS ? s.streak + 1 : 1;
+    s.sinceUnderrun = 0;
+    s.calm = 0;
 }
 
 void Stream::backOff() {

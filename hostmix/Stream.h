@@ -18,6 +18,9 @@ constexpr uint32_t mMIN_LATENCY = 2;
 constexpr uint32_t mMAX_LATENCY = 16;
 /// Blocks without an underrun (10 s) after which the stream comes a block closer again.
 constexpr uint32_t mCALM_BLOCKS = 2400;
+/// An underrun within this many blocks (a minute) of the last one continues a streak, which
+/// lengthens the wait for a step closer; a later one starts a new streak.
+constexpr uint32_t mSTREAK_BLOCKS = 6 * mCALM_BLOCKS;
 /// The step, in bytes (1 ms), by which a stream with a trim comes closer or backs off.
 constexpr uint32_t mTRIM_STEP = mFRAME_RATE / 1000 * mFRAME_BYTES;
 
@@ -43,6 +46,10 @@ struct StreamState_s {
     /// last underrun or the last step closer: a step closer is taken only when this much
     /// room shows that it would still have been in time.
     uint32_t leastAhead = mBUFFER_BYTES;
+    /// Underruns in a row, each within mSTREAK_BLOCKS of the one before, and the blocks
+    /// written since the last one. Live devices only: a saved stream leaves them out.
+    uint32_t streak = 0;
+    uint32_t sinceUnderrun = 0;
 };
 
 class Stream {
@@ -80,6 +87,8 @@ public:
 private:
     // An underrun: the trim goes, and the most it may come back to shrinks by a step.
     void backOff();
+    // Counts an underrun and the streak it belongs to, and starts a new quiet stretch.
+    void countUnderrun();
 
     StreamState_s state_;
     uint32_t startTrim_ = 0;

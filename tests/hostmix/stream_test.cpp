@@ -327,11 +327,18 @@ TEST_F(StreamRig, AStepCloserWaitsForRoomToSpareAndLongerAfterEachUnderrun) {
     EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
     EXPECT_EQ(stream.state().underruns, 1u);
 
-    // After a second underrun it takes twenty seconds.
+    // After a second underrun within a minute of the first it takes twenty seconds.
     catchUp();
     ASSERT_EQ(stream.state().underruns, 2u);
     run(2600);
     EXPECT_EQ(stream.state().latency, mMIN_LATENCY + 1);
+    run(2600);
+    EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
+
+    // An underrun more than a minute after the last one starts afresh: ten seconds again.
+    run(mSTREAK_BLOCKS);
+    catchUp();
+    ASSERT_EQ(stream.state().underruns, 3u);
     run(2600);
     EXPECT_EQ(stream.state().latency, mMIN_LATENCY);
 }
