@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 /// The first byte of the picture in the frame buffer: row 17, the television picture's first
 /// column of the source image (which starts at column 67).
 constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN;
 } // namespace
 
-static_assert(FramePicture::mWIDTH % 8 == 0, "rows are compared 8 pixels at a time");
+static_assert(FramePicture::mWIDTH % 16 == 0, "rows are compared 16 pixels at a time");
 
 FramePicture::FramePicture()
     : picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
@@ -18,6 +22,40 @@ void FramePicture::setPalette(const u32 colours[256]) {
     std::memcpy(palette, colours, sizeof palette);
     valid = false;
 }
+
+namespace {
+
+/// Converts the pixels of a row that differ from the values shown, and takes them as shown.
+void convertChanged(const u32* __restrict colours, const u8* __restrict source,
+                    u8* __restrict shown, u32* __restrict out) {
+#if defined(__SSE2__)
+    // 16 pixels compared at a time; each differing one converted.
+    for (u32 x = 0; x < FramePicture::mWIDTH; x += 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + x));
+        u32 changed = ~static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xFFFF;
+        if (changed == 0) continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + x), now);
+        do {
+            const u32 k = x + static_cast<u32>(__builtin_ctz(changed));
+            out[k] = colours[source[k]];
+            changed &= changed - 1;
+        } while (changed != 0);
+    }
+#else
+    // The runs of 8 pixels that changed.
+    for (u32 x = 0; x < FramePicture::mWIDTH; x += 8) {
+        u64 now, before;
+        std::memcpy(&now, source + x, 8);
+        std::memcpy(&before, shown + x, 8);
+        if (now == before) continue;
+        std::memcpy(shown + x, &now, 8);
+        for (u32 k = x; k < x + 8; ++k) out[k] = colours[source[k]];
+    }
+#endif
+}
+
+} // namespace
 
 const u32* FramePicture::convert(const u8* frameBuffer, bool pal) {
     // Most frames change a part of the screen. Local copies and restrict pointers let the
@@ -33,15 +71,7 @@ const u32* FramePicture::convert(const u8* frameBuffer, bool pal) {
             std::memcpy(shown, source, mWIDTH);
             for (u32 x = 0; x < mWIDTH; ++x) out[x] = colours[source[x]];
         } else if (std::memcmp(shown, source, mWIDTH) != 0) {
-            // Within a changed row, only the runs of 8 pixels that changed.
-            for (u32 x = 0; x < mWIDTH; x += 8) {
-                u64 now, before;
-                std::memcpy(&now, source + x, 8);
-                std::memcpy(&before, shown + x, 8);
-                if (now == before) continue;
-                std::memcpy(shown + x, &now, 8);
-                for (u32 k = x; k < x + 8; ++k) out[k] = colours[source[k]];
-            }
+            convertChanged(colours, source, shown, out);
         }
         source += mLINE_CLOCKS;
         shown += mWIDTH;
