@@ -71,15 +71,16 @@ constexpr u32 poly5Ones() {
 
 /// How many of the poly5 bits at positions start, start + stride, ... (count of them, taken
 /// modulo 31) are 1.
-u64 poly5OnesAlong(u64 start, u64 stride, u64 count) {
-    start %= 31;
+u64 poly5OnesAlong(s64 from, u64 stride, u64 count) {
+    u64 start = static_cast<u64>((from % 31 + 31) % 31);
     stride %= 31;
     if (stride == 0) return mPOLY5.out[start] ? count : 0;
     // Stepping by a stride that 31 does not divide visits every position once per 31 steps.
     u64 ones = count / 31 * poly5Ones();
     for (u64 k = 0, rest = count % 31; k < rest; ++k) {
         ones += mPOLY5.out[start];
-        start = (start + stride) % 31;
+        start += stride;
+        if (start >= 31) start -= 31;
     }
     return ones;
 }
@@ -119,6 +120,7 @@ void Pokey::restartSound() {
     historyIndex = 0;
     time = 0;
     deferredTicks = quietLeft = 0;
+    steadyTicks = 0;
     unheardMask = 0;
     level = 0;
 }
@@ -257,6 +259,8 @@ void Pokey::applyEvent(u8 reg, u8 value) {
     // The deferred ticks ran under the old registers. A volume, waveform or filter change is
     // heard from the next tick on, reload or not, so that tick runs in full.
     settle();
+    for (int i = 0; i < 4; ++i) catchUp(channels[i], i);
+    steadyTicks = 0;
     registersChanged = true;
     quietLeft = 0;
     if (reg < mAUDCTL) {
@@ -304,8 +308,14 @@ void Pokey::advancePolys() {
 
 void Pokey::chipTick() {
     advancePolys();
-    for (int i = 0; i < 4; ++i) tickChannel(i);
+    for (int i = 0; i < 4; ++i) {
+        if (channels[i].lag > 0)
+            ++channels[i].lag;
+        else
+            tickChannel(i);
+    }
     registersChanged = false;
+    ++steadyTicks;
 }
 
 // A channel at volume 0 that no other channel reads (no 16-bit partner, no high-pass filter
@@ -338,40 +348,71 @@ u64 Pokey::quietTicks() {
 }
 
 Pokey::History Pokey::bitsAt(s64 tick) const {
-    if (tick <= 0) return history[(historyIndex + 3 + tick) & 3];
-    const u64 t = halted ? 0 : static_cast<u64>(tick);
-    return {mPOLY4.out[(poly4Index + t) % 15], mPOLY5.out[(poly5Index + t) % 31],
-            poly9Select ? mPOLY9.out[(poly9Index + t) % mPOLY9_PERIOD]
-                        : mNOISE_BITS.at(static_cast<u32>((noiseIndex + t) % mPOLY17_PERIOD))};
+    if (tick <= 0 && tick >= -3) return history[(historyIndex + 3 + tick) & 3];
+    // Further back, the counters ran through the same sequence (see `steadyTicks`).
+    const s64 t = halted ? 0 : tick;
+    const auto at = [t](u32 index, s64 period) {
+        const s64 v = (static_cast<s64>(index) + t) % period;
+        return static_cast<u32>(v < 0 ? v + period : v);
+    };
+    return {mPOLY4.out[at(poly4Index, 15)], mPOLY5.out[at(poly5Index, 31)],
+            poly9Select ? mPOLY9.out[at(poly9Index, mPOLY9_PERIOD)]
+                        : mNOISE_BITS.at(at(noiseIndex, mPOLY17_PERIOD))};
 }
 
 void Pokey::settle() {
     const u64 ticks = deferredTicks;
     if (ticks == 0) return;
     deferredTicks = 0;
-    // The unheard channels first: their reloads hear the counters as they were.
-    for (int i = 0; i < 4; ++i)
-        if (unheardMask & (1u << i)) settleUnheard(i, ticks);
+    // The unheard channels first: their reloads hear the counters as they were. Once the
+    // counters have run a few ticks since the last event, an unheard channel is left behind
+    // until an event or a saved state needs it (`lag`).
     for (int i = 0; i < 4; ++i) {
-        if (unheardMask & (1u << i)) continue;
         Channel& c = channels[i];
+        if (!(unheardMask & (1u << i)) && c.lag == 0) continue;
+        if (c.lag > 0 || steadyTicks >= 4)
+            c.lag += ticks;
+        else
+            settleUnheard(c, i, ticks, 0);
+    }
+    steadyTicks += ticks;
+    for (int i = 0; i < 4; ++i) {
+        Channel& c = channels[i];
+        if ((unheardMask & (1u << i)) || c.lag > 0) continue;
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (!halted || fast) c.counter -= static_cast<u32>(ticks);
     }
-    // The history holds the bits of the latest four ticks, as if each had run.
-    for (u64 t = ticks > 4 ? ticks - 3 : 1; t <= ticks; ++t)
-        history[(historyIndex + t - 1) & 3] = bitsAt(static_cast<s64>(t));
+    // The history holds the bits of the latest four ticks, as if each had run: the counters
+    // jump to the first of them, then step through the rest, ending where the ticks leave them.
+    const u64 first = ticks > 4 ? ticks - 3 : 1;
     if (!halted) {
-        poly4Index = static_cast<u32>((poly4Index + ticks) % 15);
-        poly5Index = static_cast<u32>((poly5Index + ticks) % 31);
-        poly9Index = static_cast<u32>((poly9Index + ticks) % mPOLY9_PERIOD);
-        noiseIndex = static_cast<u32>((noiseIndex + ticks) % mPOLY17_PERIOD);
+        poly4Index = static_cast<u32>((poly4Index + first) % 15);
+        poly5Index = static_cast<u32>((poly5Index + first) % 31);
+        poly9Index = static_cast<u32>((poly9Index + first) % mPOLY9_PERIOD);
+        noiseIndex = static_cast<u32>((noiseIndex + first) % mPOLY17_PERIOD);
+    }
+    for (u64 t = first;; ++t) {
+        history[(historyIndex + t - 1) & 3] = {mPOLY4.out[poly4Index], mPOLY5.out[poly5Index],
+                                               poly9Select ? mPOLY9.out[poly9Index]
+                                                           : mNOISE_BITS.at(noiseIndex)};
+        if (t == ticks) break;
+        if (!halted) {
+            poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
+            poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
+            poly9Index = poly9Index == mPOLY9_PERIOD - 1 ? 0 : poly9Index + 1;
+            noiseIndex = noiseIndex == mPOLY17_PERIOD - 1 ? 0 : noiseIndex + 1;
+        }
     }
     historyIndex = static_cast<u32>((historyIndex + ticks) & 3);
 }
 
-void Pokey::settleUnheard(int i, u64 ticks) {
-    Channel& c = channels[i];
+void Pokey::catchUp(Channel& c, int i) const {
+    if (c.lag == 0) return;
+    settleUnheard(c, i, c.lag, -static_cast<s64>(c.lag));
+    c.lag = 0;
+}
+
+void Pokey::settleUnheard(Channel& c, int i, u64 ticks, s64 shift) const {
     // The next reload comes at tick counter + 1, the later ones a whole period apart.
     const u64 first = u64{c.counter} + 1;
     if (ticks < first) {
@@ -386,8 +427,8 @@ void Pokey::settleUnheard(int i, u64 ticks) {
     c.counter = static_cast<u32>(period - 1 - (ticks - last));
     c.reloaded = last == ticks;
     // Channel i hears the counters 3 - i ticks late.
-    const s64 lag = 3 - i;
-    const History h = bitsAt(static_cast<s64>(last) - lag);
+    const s64 late = 3 - i - shift;
+    const History h = bitsAt(static_cast<s64>(last) - late);
     const bool gated = !(c.flags & 0x80);
     if ((c.flags & 0x20) == 0) {
         // Noise or poly4: the last reload alone sets the output.
@@ -398,14 +439,14 @@ void Pokey::settleUnheard(int i, u64 ticks) {
     // A tone toggles at every reload that poly5 lets through.
     u64 toggles = reloads;
     if (gated) {
-        const s64 firstHeard = static_cast<s64>(first) - lag;
+        const s64 firstHeard = static_cast<s64>(first) - late;
         u64 k = 0;
         toggles = 0;
         if (firstHeard <= 0) { // heard in the history
             toggles = bitsAt(firstHeard).poly5;
             k = 1;
         }
-        const u64 start = poly5Index + static_cast<u64>(firstHeard + static_cast<s64>(k * period));
+        const s64 start = poly5Index + firstHeard + static_cast<s64>(k * period);
         toggles += poly5OnesAlong(start, period, reloads - k);
     }
     c.toneIndex ^= static_cast<u32>(toggles & 1);
@@ -512,7 +553,10 @@ bool Pokey::loadState(std::FILE* file) {
 }
 
 void Pokey::saveSynthesis(RecordWriter& w) const {
-    for (const Channel& c : channels) {
+    for (int i = 0; i < 4; ++i) {
+        // A channel left behind is saved where running its ticks leaves it.
+        Channel c = channels[i];
+        catchUp(c, i);
         for (u8 v : {c.flags, c.audf, c.volume, c.previousFlags}) w.put8(v);
         w.put8(static_cast<u8>(c.fastClock | c.joinedLow << 1 | c.joinedHigh << 2 |
                                c.reloaded << 3 | c.hasHighPass << 4 | c.output << 5 |
@@ -586,6 +630,7 @@ bool Pokey::loadSynthesis(RecordReader& r) {
     time = times[0];
     deferredTicks = times[1];
     quietLeft = times[2];
+    steadyTicks = 0;
     unheardMask = mask;
     level = sum;
     return true;
