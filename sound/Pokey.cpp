@@ -17,20 +17,40 @@ u32 shift(u32 r, int bits, int tap) {
     return (r | (((r >> tap) ^ r) & 1) << bits) >> 1;
 }
 
-/// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position.
+/// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position;
+/// `before(i, d)` is the bit d positions (at most 3) earlier, cyclically.
 struct NoiseBits {
-    u8 bits[(Pokey::mPOLY17_PERIOD + 7) / 8] = {};
+    static constexpr u32 mLEAD = 3;
+    u8 bits[(Pokey::mPOLY17_PERIOD + mLEAD + 7) / 8] = {};
     NoiseBits() {
         u32 r = Pokey::mPOLY17_SEED;
         for (u32 i = 0; i < Pokey::mPOLY17_PERIOD; ++i) {
-            bits[i >> 3] = static_cast<u8>(bits[i >> 3] | (r & 1) << (i & 7));
+            put(i + mLEAD, r & 1);
             r = shift(r, 17, 12);
         }
+        for (u32 i = 0; i < mLEAD; ++i) put(i, get(Pokey::mPOLY17_PERIOD + i));
     }
-    u8 at(u32 i) const { return (bits[i >> 3] >> (i & 7)) & 1; }
+    u8 at(u32 i) const { return get(i + mLEAD); }
+    u8 before(u32 i, u32 d) const { return get(i + mLEAD - d); }
+
+private:
+    void put(u32 i, u32 bit) { bits[i >> 3] = static_cast<u8>(bits[i >> 3] | bit << (i & 7)); }
+    u8 get(u32 i) const { return (bits[i >> 3] >> (i & 7)) & 1; }
 };
 
 const NoiseBits mNOISE_BITS;
+
+/// A waveform's outputs led by its last three, so that `[i + 3 - d]` is the output d
+/// positions (at most 3) before position i, cyclically.
+template <std::size_t N> constexpr std::array<u8, N + 3> withLead(const std::array<u8, N>& out) {
+    std::array<u8, N + 3> lead{};
+    for (std::size_t i = 0; i < N + 3; ++i) lead[i] = out[(i + N - 3) % N];
+    return lead;
+}
+
+constexpr auto mPOLY4_LEAD = withLead(mPOLY4.out);
+constexpr auto mPOLY5_LEAD = withLead(mPOLY5.out);
+constexpr auto mPOLY9_LEAD = withLead(mPOLY9.out);
 
 /// A shift register's step is linear over GF(2), so any number of steps below 2^bits is a
 /// product of the step's powers of two: `jump[k]` holds the columns of the step taken 2^k
@@ -226,7 +246,7 @@ void Pokey::renderRun(u16* out, unsigned count, u64 step) {
             runTicks((fraction + step) >> 32);
             time += step;
         }
-        if (out != nullptr) {
+        if (out != nullptr && level != 0) {
             for (unsigned n = 2 * i; n < 2 * (i + samples); ++n)
                 out[n] = static_cast<u16>(out[n] + level);
         }
@@ -338,8 +358,12 @@ u64 Pokey::quietTicks() {
             unheardMask |= 1u << i;
             continue;
         }
-        // A reload flag still set, or a new mode, acts on the very next tick.
-        if (c.reloaded || c.flags != c.previousFlags || c.counter == 0) return 0;
+        // A new mode acts on the very next tick, and so does a reload flag still set that the
+        // channel below reads (the low half of a 16-bit pair, or the high-pass filter).
+        if (c.flags != c.previousFlags || c.counter == 0) return 0;
+        if (c.reloaded &&
+            ((i >= 1 && channels[i - 1].joinedLow) || (i >= 2 && channels[i - 2].highPassOn)))
+            return 0;
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (halted && !fast) continue; // a stopped divider never reloads
         quiet = std::min<u64>(quiet, c.counter);
@@ -381,29 +405,26 @@ void Pokey::settle() {
         if ((unheardMask & (1u << i)) || c.lag > 0) continue;
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (!halted || fast) c.counter -= static_cast<u32>(ticks);
+        c.reloaded = false; // none of the deferred ticks reloads it
     }
-    // The history holds the bits of the latest four ticks, as if each had run: the counters
-    // jump to the first of them, then step through the rest, ending where the ticks leave them.
-    const u64 first = ticks > 4 ? ticks - 3 : 1;
+    // The counters move to where the ticks leave them; the history holds the bits of the
+    // latest four ticks, as if each had run (a halted chip's counters stand still).
     if (!halted) {
-        poly4Index = static_cast<u32>((poly4Index + first) % 15);
-        poly5Index = static_cast<u32>((poly5Index + first) % 31);
-        poly9Index = static_cast<u32>((poly9Index + first) % mPOLY9_PERIOD);
-        noiseIndex = static_cast<u32>((noiseIndex + first) % mPOLY17_PERIOD);
-    }
-    for (u64 t = first;; ++t) {
-        history[(historyIndex + t - 1) & 3] = {mPOLY4.out[poly4Index], mPOLY5.out[poly5Index],
-                                               poly9Select ? mPOLY9.out[poly9Index]
-                                                           : mNOISE_BITS.at(noiseIndex)};
-        if (t == ticks) break;
-        if (!halted) {
-            poly4Index = poly4Index == 14 ? 0 : poly4Index + 1;
-            poly5Index = poly5Index == 30 ? 0 : poly5Index + 1;
-            poly9Index = poly9Index == mPOLY9_PERIOD - 1 ? 0 : poly9Index + 1;
-            noiseIndex = noiseIndex == mPOLY17_PERIOD - 1 ? 0 : noiseIndex + 1;
-        }
+        poly4Index = static_cast<u32>((poly4Index + ticks) % 15);
+        poly5Index = static_cast<u32>((poly5Index + ticks) % 31);
+        poly9Index = static_cast<u32>((poly9Index + ticks) % mPOLY9_PERIOD);
+        noiseIndex = static_cast<u32>((noiseIndex + ticks) % mPOLY17_PERIOD);
     }
     historyIndex = static_cast<u32>((historyIndex + ticks) & 3);
+    const u32 recorded = ticks < 4 ? static_cast<u32>(ticks) : 4;
+    const u32 stride = halted ? 0 : 1;
+    for (u32 d = 0; d < recorded; ++d) {
+        const u32 back = d * stride;
+        history[(historyIndex + 3 - d) & 3] = {mPOLY4_LEAD[poly4Index + 3 - back],
+                                               mPOLY5_LEAD[poly5Index + 3 - back],
+                                               poly9Select ? mPOLY9_LEAD[poly9Index + 3 - back]
+                                                           : mNOISE_BITS.before(noiseIndex, back)};
+    }
 }
 
 void Pokey::catchUp(Channel& c, int i) const {

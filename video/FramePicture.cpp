@@ -29,18 +29,18 @@ namespace {
 void convertChanged(const u32* __restrict colours, const u8* __restrict source,
                     u8* __restrict shown, u32* __restrict out) {
 #if defined(__SSE2__)
-    // 16 pixels compared at a time; each differing one converted.
+    // 16 pixels compared at a time; the halves that differ converted.
     for (u32 x = 0; x < FramePicture::mWIDTH; x += 16) {
         const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + x));
-        u32 changed = ~static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xFFFF;
+        const u32 changed =
+            ~static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xFFFF;
         if (changed == 0) continue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + x), now);
-        do {
-            const u32 k = x + static_cast<u32>(__builtin_ctz(changed));
-            out[k] = colours[source[k]];
-            changed &= changed - 1;
-        } while (changed != 0);
+        if (changed & 0x00FF)
+            for (u32 k = x; k < x + 8; ++k) out[k] = colours[source[k]];
+        if (changed & 0xFF00)
+            for (u32 k = x + 8; k < x + 16; ++k) out[k] = colours[source[k]];
     }
 #else
     // The runs of 8 pixels that changed.
