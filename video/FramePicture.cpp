@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILL_PICTURE_AVX2 1
+#endif
 
 namespace {
 /// The first byte of the picture in the frame buffer: row 17, the television picture's first
@@ -13,10 +17,6 @@ constexpr u32 mPICTURE_START = 17 * mLINE_CLOCKS + 67 + mTELEVISION_FIRST_COLUMN
 } // namespace
 
 static_assert(FramePicture::mWIDTH % 16 == 0, "rows are compared 16 pixels at a time");
-
-FramePicture::FramePicture()
-    : picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
-      shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT) {}
 
 void FramePicture::setPalette(const u32 colours[256]) {
     std::memcpy(palette, colours, sizeof palette);
@@ -55,7 +55,48 @@ void convertChanged(const u32* __restrict colours, const u8* __restrict source,
 #endif
 }
 
+#if QUILL_PICTURE_AVX2
+static_assert(FramePicture::mWIDTH % 16 == 0, "rows are compared 32 and 16 pixels at a time");
+
+/// Whether a row differs from the values shown, 32 pixels at a time and in line.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool rowDiffersWide(const u8* source,
+                                                                       const u8* shown) {
+    constexpr u32 mWHOLE = FramePicture::mWIDTH & ~31u;
+    __m256i same = _mm256_set1_epi8(-1);
+    for (u32 x = 0; x < mWHOLE; x += 32) {
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + x));
+        same = _mm256_and_si256(same, _mm256_cmpeq_epi8(now, before));
+    }
+    if (_mm256_movemask_epi8(same) != -1) return true;
+    if constexpr (mWHOLE == FramePicture::mWIDTH) return false;
+    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + mWHOLE));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + mWHOLE));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(now, before)) != 0xFFFF;
+}
+
+/// The changed rows' pixels, for processors that compare 32 bytes at a time.
+[[gnu::target("avx2")]] void convertChangedRows(const u32* __restrict colours,
+                                                const u8* __restrict source, u8* __restrict shown,
+                                                u32* __restrict out, u32 height) {
+    for (u32 y = 0; y < height; ++y) {
+        if (rowDiffersWide(source, shown)) convertChanged(colours, source, shown, out);
+        source += mLINE_CLOCKS;
+        shown += FramePicture::mWIDTH;
+        out += FramePicture::mWIDTH;
+    }
+}
+#endif
+
 } // namespace
+
+FramePicture::FramePicture()
+    : picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
+      shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT) {
+#if QUILL_PICTURE_AVX2
+    wide = __builtin_cpu_supports("avx2");
+#endif
+}
 
 const u32* FramePicture::convert(const u8* frameBuffer, bool pal) {
     // Most frames change a part of the screen. Local copies and restrict pointers let the
@@ -66,6 +107,12 @@ const u32* FramePicture::convert(const u8* frameBuffer, bool pal) {
     u8* __restrict shown = shownValues.data();
     u32* __restrict out = picture.data();
     const u32 height = sourceHeight(pal);
+#if QUILL_PICTURE_AVX2
+    if (valid && wide) {
+        convertChangedRows(colours, source, shown, out, height);
+        return picture.data();
+    }
+#endif
     for (u32 y = 0; y < height; ++y) {
         if (!valid) {
             std::memcpy(shown, source, mWIDTH);

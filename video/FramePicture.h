@@ -29,4 +29,5 @@ private:
     std::vector<u32> picture;
     std::vector<u8> shownValues; ///< the colour values that `picture` shows
     bool valid = false;          ///< false: every row is converted again
+    bool wide = false;           ///< rows are compared 32 bytes at a time
 };
