@@ -94,7 +94,7 @@ FramePicture::FramePicture()
     : picture(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT),
       shownValues(static_cast<std::size_t>(mWIDTH) * mMAX_HEIGHT) {
 #if QUILL_PICTURE_AVX2
-    wide = __builtin_cpu_supports("avx2");
+    wide = wideAvailable = __builtin_cpu_supports("avx2");
 #endif
 }
 
