@@ -25,23 +25,38 @@ void FramePicture::setPalette(const u32 colours[256]) {
 
 namespace {
 
+/// Converts the runs of 8 pixels from `x` on that the bits of `changed` mark (one bit per
+/// pixel, `bits` of them).
+[[gnu::always_inline]] inline void convertRuns(const u32* __restrict colours,
+                                               const u8* __restrict source, u32* __restrict out,
+                                               u32 x, u32 changed, u32 bits) {
+    for (u32 run = 0; run < bits; run += 8)
+        if ((changed >> run) & 0xFF)
+            for (u32 k = x + run; k < x + run + 8; ++k) out[k] = colours[source[k]];
+}
+
+#if defined(__SSE2__)
+/// Converts the pixels of the 16 from `x` on that differ from the values shown, and takes
+/// them as shown.
+[[gnu::always_inline]] inline void convertChanged16(const u32* __restrict colours,
+                                                    const u8* __restrict source,
+                                                    u8* __restrict shown, u32* __restrict out,
+                                                    u32 x) {
+    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + x));
+    const u32 changed = ~static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xFFFF;
+    if (changed == 0) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + x), now);
+    convertRuns(colours, source, out, x, changed, 16);
+}
+#endif
+
 /// Converts the pixels of a row that differ from the values shown, and takes them as shown.
 void convertChanged(const u32* __restrict colours, const u8* __restrict source,
                     u8* __restrict shown, u32* __restrict out) {
 #if defined(__SSE2__)
-    // 16 pixels compared at a time; the halves that differ converted.
-    for (u32 x = 0; x < FramePicture::mWIDTH; x += 16) {
-        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + x));
-        const u32 changed =
-            ~static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xFFFF;
-        if (changed == 0) continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + x), now);
-        if (changed & 0x00FF)
-            for (u32 k = x; k < x + 8; ++k) out[k] = colours[source[k]];
-        if (changed & 0xFF00)
-            for (u32 k = x + 8; k < x + 16; ++k) out[k] = colours[source[k]];
-    }
+    for (u32 x = 0; x < FramePicture::mWIDTH; x += 16)
+        convertChanged16(colours, source, shown, out, x);
 #else
     // The runs of 8 pixels that changed.
     for (u32 x = 0; x < FramePicture::mWIDTH; x += 8) {
@@ -75,12 +90,29 @@ static_assert(FramePicture::mWIDTH % 16 == 0, "rows are compared 32 and 16 pixel
     return _mm_movemask_epi8(_mm_cmpeq_epi8(now, before)) != 0xFFFF;
 }
 
+/// The same as `convertChanged`, 32 pixels at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+convertChangedWide(const u32* __restrict colours, const u8* __restrict source, u8* __restrict shown,
+                   u32* __restrict out) {
+    constexpr u32 mWHOLE = FramePicture::mWIDTH & ~31u;
+    for (u32 x = 0; x < mWHOLE; x += 32) {
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + x));
+        const u32 changed = ~static_cast<u32>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, before)));
+        if (changed == 0) continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(shown + x), now);
+        convertRuns(colours, source, out, x, changed, 32);
+    }
+    if constexpr (mWHOLE < FramePicture::mWIDTH)
+        convertChanged16(colours, source, shown, out, mWHOLE);
+}
+
 /// The changed rows' pixels, for processors that compare 32 bytes at a time.
 [[gnu::target("avx2")]] void convertChangedRows(const u32* __restrict colours,
                                                 const u8* __restrict source, u8* __restrict shown,
                                                 u32* __restrict out, u32 height) {
     for (u32 y = 0; y < height; ++y) {
-        if (rowDiffersWide(source, shown)) convertChanged(colours, source, shown, out);
+        if (rowDiffersWide(source, shown)) convertChangedWide(colours, source, shown, out);
         source += mLINE_CLOCKS;
         shown += FramePicture::mWIDTH;
         out += FramePicture::mWIDTH;
