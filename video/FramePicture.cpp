@@ -25,6 +25,7 @@ void FramePicture::setPalette(const u32 colours[256]) {
 
 namespace {
 
+#if defined(__SSE2__)
 /// Converts the runs of 8 pixels from `x` on that the bits of `changed` mark (one bit per
 /// pixel, `bits` of them).
 [[gnu::always_inline]] inline void convertRuns(const u32* __restrict colours,
@@ -35,7 +36,6 @@ namespace {
             for (u32 k = x + run; k < x + run + 8; ++k) out[k] = colours[source[k]];
 }
 
-#if defined(__SSE2__)
 /// Converts the pixels of the 16 from `x` on that differ from the values shown, and takes
 /// them as shown.
 [[gnu::always_inline]] inline void convertChanged16(const u32* __restrict colours,
