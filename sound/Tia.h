@@ -97,7 +97,8 @@ private:
     /// Runs both channels through `count` samples that take no register write, adding them
     /// into `out` (null: not heard).
     void renderRun(u16* out, unsigned count, u64 step);
-    /// Runs an audible channel sample by sample, adding it into `out` (null: not heard).
+    /// Runs an audible channel, adding it into `out` (null: not heard): sample by sample, or
+    /// with `bulk` the samples in which its divider only counts down in one go.
     static void runHeard(Channel& c, u16* out, unsigned count, u64 step, bool bulk);
     /// Moves a channel on by `ticks` audio clocks at once, leaving it as stepping would.
     static void advanceTicks(Channel& c, u64 ticks);
