@@ -341,7 +341,7 @@ void Pokey::chipTick() {
 // A channel at volume 0 that no other channel reads (no 16-bit partner, no high-pass filter
 // on either side): its reloads change nothing heard until an event changes it, so deferred
 // ticks may run through them and work out where they leave it.
-bool Pokey::isUnheard(int i) const {
+inline bool Pokey::isUnheard(int i) const {
     const Channel& c = channels[i];
     if (halted || c.volume != 0 || c.flags != c.previousFlags) return false;
     if (c.joinedLow || c.joinedHigh || c.highPassOn) return false;

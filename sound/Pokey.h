@@ -112,7 +112,7 @@ private:
     void runTicks(u64 ticks);
     /// How many ticks from now change nothing heard, and which channels run unheard meanwhile.
     u64 quietTicks();
-    bool isUnheard(int i) const;
+    [[gnu::always_inline]] inline bool isUnheard(int i) const;
     /// The counters' bits at `tick` ticks after the latest tick run (0 and below: the history).
     History bitsAt(s64 tick) const;
     /// Brings the chip up to date with the deferred ticks.
