@@ -17,20 +17,40 @@ u32 shift(u32 r, int bits, int tap) {
     return (r | (((r >> tap) ^ r) & 1) << bits) >> 1;
 }
 
-/// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position.
+/// Bit 0 of the 17-bit noise register after i shifts from its seed, one bit per position;
+/// `before(i, d)` is the bit d positions (at most 3) earlier, cyclically.
 struct NoiseBits {
-    u8 bits[(Pokey::mPOLY17_PERIOD + 7) / 8] = {};
+    static constexpr u32 mLEAD = 3;
+    u8 bits[(Pokey::mPOLY17_PERIOD + mLEAD + 7) / 8] = {};
     NoiseBits() {
         u32 r = Pokey::mPOLY17_SEED;
         for (u32 i = 0; i < Pokey::mPOLY17_PERIOD; ++i) {
-            bits[i >> 3] = static_cast<u8>(bits[i >> 3] | (r & 1) << (i & 7));
+            put(i + mLEAD, r & 1);
             r = shift(r, 17, 12);
         }
+        for (u32 i = 0; i < mLEAD; ++i) put(i, get(Pokey::mPOLY17_PERIOD + i));
     }
-    u8 at(u32 i) const { return (bits[i >> 3] >> (i & 7)) & 1; }
+    u8 at(u32 i) const { return get(i + mLEAD); }
+    u8 before(u32 i, u32 d) const { return get(i + mLEAD - d); }
+
+private:
+    void put(u32 i, u32 bit) { bits[i >> 3] = static_cast<u8>(bits[i >> 3] | bit << (i & 7)); }
+    u8 get(u32 i) const { return (bits[i >> 3] >> (i & 7)) & 1; }
 };
 
 const NoiseBits mNOISE_BITS;
+
+/// A waveform's outputs led by its last three, so that `[i + 3 - d]` is the output d
+/// positions (at most 3) before position i, cyclically.
+template <std::size_t N> constexpr std::array<u8, N + 3> withLead(const std::array<u8, N>& out) {
+    std::array<u8, N + 3> lead{};
+    for (std::size_t i = 0; i < N + 3; ++i) lead[i] = out[(i + N - 3) % N];
+    return lead;
+}
+
+constexpr auto mPOLY4_LEAD = withLead(mPOLY4.out);
+constexpr auto mPOLY5_LEAD = withLead(mPOLY5.out);
+constexpr auto mPOLY9_LEAD = withLead(mPOLY9.out);
 
 /// A shift register's step is linear over GF(2), so any number of steps below 2^bits is a
 /// product of the step's powers of two: `jump[k]` holds the columns of the step taken 2^k
@@ -71,15 +91,16 @@ constexpr u32 poly5Ones() {
 
 /// How many of the poly5 bits at positions start, start + stride, ... (count of them, taken
 /// modulo 31) are 1.
-u64 poly5OnesAlong(u64 start, u64 stride, u64 count) {
-    start %= 31;
+u64 poly5OnesAlong(s64 from, u64 stride, u64 count) {
+    u64 start = static_cast<u64>((from % 31 + 31) % 31);
     stride %= 31;
     if (stride == 0) return mPOLY5.out[start] ? count : 0;
     // Stepping by a stride that 31 does not divide visits every position once per 31 steps.
     u64 ones = count / 31 * poly5Ones();
     for (u64 k = 0, rest = count % 31; k < rest; ++k) {
         ones += mPOLY5.out[start];
-        start = (start + stride) % 31;
+        start += stride;
+        if (start >= 31) start -= 31;
     }
     return ones;
 }
@@ -119,6 +140,7 @@ void Pokey::restartSound() {
     historyIndex = 0;
     time = 0;
     deferredTicks = quietLeft = 0;
+    steadyTicks = 0;
     unheardMask = 0;
     level = 0;
 }
@@ -224,7 +246,7 @@ void Pokey::renderRun(u16* out, unsigned count, u64 step) {
             runTicks((fraction + step) >> 32);
             time += step;
         }
-        if (out != nullptr) {
+        if (out != nullptr && level != 0) {
             for (unsigned n = 2 * i; n < 2 * (i + samples); ++n)
                 out[n] = static_cast<u16>(out[n] + level);
         }
@@ -257,6 +279,8 @@ void Pokey::applyEvent(u8 reg, u8 value) {
     // The deferred ticks ran under the old registers. A volume, waveform or filter change is
     // heard from the next tick on, reload or not, so that tick runs in full.
     settle();
+    for (int i = 0; i < 4; ++i) catchUp(channels[i], i);
+    steadyTicks = 0;
     registersChanged = true;
     quietLeft = 0;
     if (reg < mAUDCTL) {
@@ -304,14 +328,20 @@ void Pokey::advancePolys() {
 
 void Pokey::chipTick() {
     advancePolys();
-    for (int i = 0; i < 4; ++i) tickChannel(i);
+    for (int i = 0; i < 4; ++i) {
+        if (channels[i].lag > 0)
+            ++channels[i].lag;
+        else
+            tickChannel(i);
+    }
     registersChanged = false;
+    ++steadyTicks;
 }
 
 // A channel at volume 0 that no other channel reads (no 16-bit partner, no high-pass filter
 // on either side): its reloads change nothing heard until an event changes it, so deferred
 // ticks may run through them and work out where they leave it.
-bool Pokey::isUnheard(int i) const {
+inline bool Pokey::isUnheard(int i) const {
     const Channel& c = channels[i];
     if (halted || c.volume != 0 || c.flags != c.previousFlags) return false;
     if (c.joinedLow || c.joinedHigh || c.highPassOn) return false;
@@ -328,8 +358,12 @@ u64 Pokey::quietTicks() {
             unheardMask |= 1u << i;
             continue;
         }
-        // A reload flag still set, or a new mode, acts on the very next tick.
-        if (c.reloaded || c.flags != c.previousFlags || c.counter == 0) return 0;
+        // A new mode acts on the very next tick, and so does a reload flag still set that the
+        // channel below reads (the low half of a 16-bit pair, or the high-pass filter).
+        if (c.flags != c.previousFlags || c.counter == 0) return 0;
+        if (c.reloaded &&
+            ((i >= 1 && channels[i - 1].joinedLow) || (i >= 2 && channels[i - 2].highPassOn)))
+            return 0;
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (halted && !fast) continue; // a stopped divider never reloads
         quiet = std::min<u64>(quiet, c.counter);
@@ -338,29 +372,43 @@ u64 Pokey::quietTicks() {
 }
 
 Pokey::History Pokey::bitsAt(s64 tick) const {
-    if (tick <= 0) return history[(historyIndex + 3 + tick) & 3];
-    const u64 t = halted ? 0 : static_cast<u64>(tick);
-    return {mPOLY4.out[(poly4Index + t) % 15], mPOLY5.out[(poly5Index + t) % 31],
-            poly9Select ? mPOLY9.out[(poly9Index + t) % mPOLY9_PERIOD]
-                        : mNOISE_BITS.at(static_cast<u32>((noiseIndex + t) % mPOLY17_PERIOD))};
+    if (tick <= 0 && tick >= -3) return history[(historyIndex + 3 + tick) & 3];
+    // Further back, the counters ran through the same sequence (see `steadyTicks`).
+    const s64 t = halted ? 0 : tick;
+    const auto at = [t](u32 index, s64 period) {
+        const s64 v = (static_cast<s64>(index) + t) % period;
+        return static_cast<u32>(v < 0 ? v + period : v);
+    };
+    return {mPOLY4.out[at(poly4Index, 15)], mPOLY5.out[at(poly5Index, 31)],
+            poly9Select ? mPOLY9.out[at(poly9Index, mPOLY9_PERIOD)]
+                        : mNOISE_BITS.at(at(noiseIndex, mPOLY17_PERIOD))};
 }
 
 void Pokey::settle() {
     const u64 ticks = deferredTicks;
     if (ticks == 0) return;
     deferredTicks = 0;
-    // The unheard channels first: their reloads hear the counters as they were.
-    for (int i = 0; i < 4; ++i)
-        if (unheardMask & (1u << i)) settleUnheard(i, ticks);
+    // The unheard channels first: their reloads hear the counters as they were. Once the
+    // counters have run a few ticks since the last event, an unheard channel is left behind
+    // until an event or a saved state needs it (`lag`).
     for (int i = 0; i < 4; ++i) {
-        if (unheardMask & (1u << i)) continue;
         Channel& c = channels[i];
+        if (!(unheardMask & (1u << i)) && c.lag == 0) continue;
+        if (c.lag > 0 || steadyTicks >= 4)
+            c.lag += ticks;
+        else
+            settleUnheard(c, i, ticks, 0);
+    }
+    steadyTicks += ticks;
+    for (int i = 0; i < 4; ++i) {
+        Channel& c = channels[i];
+        if ((unheardMask & (1u << i)) || c.lag > 0) continue;
         const bool fast = c.fastClock || (c.joinedHigh && channels[i - 1].fastClock);
         if (!halted || fast) c.counter -= static_cast<u32>(ticks);
+        c.reloaded = false; // none of the deferred ticks reloads it
     }
-    // The history holds the bits of the latest four ticks, as if each had run.
-    for (u64 t = ticks > 4 ? ticks - 3 : 1; t <= ticks; ++t)
-        history[(historyIndex + t - 1) & 3] = bitsAt(static_cast<s64>(t));
+    // The counters move to where the ticks leave them; the history holds the bits of the
+    // latest four ticks, as if each had run (a halted chip's counters stand still).
     if (!halted) {
         poly4Index = static_cast<u32>((poly4Index + ticks) % 15);
         poly5Index = static_cast<u32>((poly5Index + ticks) % 31);
@@ -368,10 +416,24 @@ void Pokey::settle() {
         noiseIndex = static_cast<u32>((noiseIndex + ticks) % mPOLY17_PERIOD);
     }
     historyIndex = static_cast<u32>((historyIndex + ticks) & 3);
+    const u32 recorded = ticks < 4 ? static_cast<u32>(ticks) : 4;
+    const u32 stride = halted ? 0 : 1;
+    for (u32 d = 0; d < recorded; ++d) {
+        const u32 back = d * stride;
+        history[(historyIndex + 3 - d) & 3] = {mPOLY4_LEAD[poly4Index + 3 - back],
+                                               mPOLY5_LEAD[poly5Index + 3 - back],
+                                               poly9Select ? mPOLY9_LEAD[poly9Index + 3 - back]
+                                                           : mNOISE_BITS.before(noiseIndex, back)};
+    }
 }
 
-void Pokey::settleUnheard(int i, u64 ticks) {
-    Channel& c = channels[i];
+void Pokey::catchUp(Channel& c, int i) const {
+    if (c.lag == 0) return;
+    settleUnheard(c, i, c.lag, -static_cast<s64>(c.lag));
+    c.lag = 0;
+}
+
+void Pokey::settleUnheard(Channel& c, int i, u64 ticks, s64 shift) const {
     // The next reload comes at tick counter + 1, the later ones a whole period apart.
     const u64 first = u64{c.counter} + 1;
     if (ticks < first) {
@@ -386,8 +448,8 @@ void Pokey::settleUnheard(int i, u64 ticks) {
     c.counter = static_cast<u32>(period - 1 - (ticks - last));
     c.reloaded = last == ticks;
     // Channel i hears the counters 3 - i ticks late.
-    const s64 lag = 3 - i;
-    const History h = bitsAt(static_cast<s64>(last) - lag);
+    const s64 late = 3 - i - shift;
+    const History h = bitsAt(static_cast<s64>(last) - late);
     const bool gated = !(c.flags & 0x80);
     if ((c.flags & 0x20) == 0) {
         // Noise or poly4: the last reload alone sets the output.
@@ -398,14 +460,14 @@ void Pokey::settleUnheard(int i, u64 ticks) {
     // A tone toggles at every reload that poly5 lets through.
     u64 toggles = reloads;
     if (gated) {
-        const s64 firstHeard = static_cast<s64>(first) - lag;
+        const s64 firstHeard = static_cast<s64>(first) - late;
         u64 k = 0;
         toggles = 0;
         if (firstHeard <= 0) { // heard in the history
             toggles = bitsAt(firstHeard).poly5;
             k = 1;
         }
-        const u64 start = poly5Index + static_cast<u64>(firstHeard + static_cast<s64>(k * period));
+        const s64 start = poly5Index + firstHeard + static_cast<s64>(k * period);
         toggles += poly5OnesAlong(start, period, reloads - k);
     }
     c.toneIndex ^= static_cast<u32>(toggles & 1);
@@ -512,7 +574,10 @@ bool Pokey::loadState(std::FILE* file) {
 }
 
 void Pokey::saveSynthesis(RecordWriter& w) const {
-    for (const Channel& c : channels) {
+    for (int i = 0; i < 4; ++i) {
+        // A channel left behind is saved where running its ticks leaves it.
+        Channel c = channels[i];
+        catchUp(c, i);
         for (u8 v : {c.flags, c.audf, c.volume, c.previousFlags}) w.put8(v);
         w.put8(static_cast<u8>(c.fastClock | c.joinedLow << 1 | c.joinedHigh << 2 |
                                c.reloaded << 3 | c.hasHighPass << 4 | c.output << 5 |
@@ -586,6 +651,7 @@ bool Pokey::loadSynthesis(RecordReader& r) {
     time = times[0];
     deferredTicks = times[1];
     quietLeft = times[2];
+    steadyTicks = 0;
     unheardMask = mask;
     level = sum;
     return true;

@@ -83,6 +83,9 @@ private:
         u32 counter;
         u32 toneIndex;
         u16 sample; ///< 0-15
+        /// Ticks this unheard channel has not run yet: it catches up at the next event (or in
+        /// a saved state), working out where they leave it from the counters' sequence.
+        u64 lag = 0;
     };
     /// The counters' bits of one chip tick, heard by the channels one to three ticks later.
     struct History {
@@ -109,12 +112,16 @@ private:
     void runTicks(u64 ticks);
     /// How many ticks from now change nothing heard, and which channels run unheard meanwhile.
     u64 quietTicks();
-    bool isUnheard(int i) const;
+    [[gnu::always_inline]] inline bool isUnheard(int i) const;
     /// The counters' bits at `tick` ticks after the latest tick run (0 and below: the history).
     History bitsAt(s64 tick) const;
     /// Brings the chip up to date with the deferred ticks.
     void settle();
-    void settleUnheard(int i, u64 ticks);
+    /// Runs `ticks` ticks of unheard channel `i` in one go; the first is the tick `shift`
+    /// ticks after the latest tick run plus one.
+    void settleUnheard(Channel& c, int i, u64 ticks, s64 shift) const;
+    /// Brings a channel left behind up to the latest tick run.
+    void catchUp(Channel& c, int i) const;
 
     // Emulation side.
     u32 tickRemainder = 0;
@@ -152,6 +159,9 @@ private:
     u64 quietLeft = 0;
     /// Channels whose reloads the deferred ticks run through without being heard (bit i).
     u32 unheardMask = 0;
+    /// Ticks run since the last register event: while no event comes, the counters' bits
+    /// of every tick back to then follow from their positions now.
+    u64 steadyTicks = 0;
     /// The four channels' sum as it goes into the host block.
     u16 level = 0;
 };

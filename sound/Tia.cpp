@@ -4,6 +4,8 @@
 #include "sound/SoundHost.h"
 #include "sound/Waveforms.h"
 
+#include <algorithm>
+
 Tia::Tia() {
     reset();
 }
@@ -135,7 +137,7 @@ void Tia::renderRun(u16* out, unsigned count, u64 step) {
             c.previousAudc = c.audc;
         }
         if (c.audv != 0) {
-            runHeard(c, out, count, step);
+            runHeard(c, out, count, step, bulkRuns);
             continue;
         }
         // Silent: only the divider and the counters move, and they move in one go.
@@ -145,13 +147,29 @@ void Tia::renderRun(u16* out, unsigned count, u64 step) {
     }
 }
 
-void Tia::runHeard(Channel& c, u16* out, unsigned count, u64 step) {
+void Tia::runHeard(Channel& c, u16* out, unsigned count, u64 step, bool bulk) {
     // Modes 12-15 divide by three more.
     const u32 reload = c.audc >= 12 ? 3u * c.audf + 2 : c.audf;
     const u16 level = static_cast<u16>(c.audv << 9);
     u64 time = c.time;
     u16 sample = c.sample;
     for (unsigned i = 0; i < count; ++i) {
+        // The samples whose ticks all leave the divider counting down keep the output, and
+        // so the sample: they go in one go (a divider about to run out is left to the loop).
+        if (bulk && c.counter >= 2) {
+            const u64 fraction = time & 0xFFFFFFFFu;
+            const u64 fit =
+                std::min<u64>((((u64{c.counter} + 1) << 32) - 1 - fraction) / step, count - i);
+            c.counter -= static_cast<u32>((fraction + fit * step) >> 32);
+            time += fit * step;
+            sample = c.output ? level : 0;
+            if (out != nullptr && sample != 0) {
+                for (unsigned n = 2 * i; n < 2 * (i + static_cast<unsigned>(fit)); ++n)
+                    out[n] = static_cast<u16>(out[n] + sample);
+            }
+            i += static_cast<unsigned>(fit);
+            if (i == count) break;
+        }
         const u64 newTime = time + step;
         for (u64 ticks = (newTime >> 32) - (time >> 32); ticks > 0; --ticks) {
             if (c.counter != 0) {

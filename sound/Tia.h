@@ -61,6 +61,10 @@ public:
     void handOverSound(u64 lag) { stream.handOver(lag); }
     /// Adds the chip's sound into a host block (sound thread).
     void render(void* buffer, unsigned sampleRate, unsigned count, int paused);
+    /// A heard channel's samples in which its divider only counts down are rendered in one go
+    /// unless this is switched off; the output is the same either way, which the tests check
+    /// by comparing the two.
+    void setBulkRuns(bool on) { bulkRuns = on; }
 
     bool saveState(std::FILE* file) const;
     bool loadState(std::FILE* file);
@@ -93,14 +97,16 @@ private:
     /// Runs both channels through `count` samples that take no register write, adding them
     /// into `out` (null: not heard).
     void renderRun(u16* out, unsigned count, u64 step);
-    /// Runs an audible channel sample by sample, adding it into `out` (null: not heard).
-    static void runHeard(Channel& c, u16* out, unsigned count, u64 step);
+    /// Runs an audible channel, adding it into `out` (null: not heard): sample by sample, or
+    /// with `bulk` the samples in which its divider only counts down in one go.
+    static void runHeard(Channel& c, u16* out, unsigned count, u64 step, bool bulk);
     /// Moves a channel on by `ticks` audio clocks at once, leaving it as stepping would.
     static void advanceTicks(Channel& c, u64 ticks);
     /// `steps` steps of the channel's waveform at once.
     static void advanceModes(Channel& c, u64 steps);
     static void modeStep(Channel& c);
 
+    bool bulkRuns = true;
     bool controlBit = false;
     bool vsyncBit = false;
     bool vblankBit5 = false;

@@ -23,10 +23,15 @@ public:
     /// Converts the frame buffer's picture; returns its pixels, mWIDTH per row.
     const u32* convert(const u8* frameBuffer, bool pal);
     const u32* pixels() const { return picture.data(); }
+    /// Rows are compared 32 bytes at a time where the processor can unless this is switched
+    /// off; the picture is the same either way, which the tests check by comparing the two.
+    void setWideCompare(bool on) { wide = on && wideAvailable; }
 
 private:
     u32 palette[256] = {};
     std::vector<u32> picture;
     std::vector<u8> shownValues; ///< the colour values that `picture` shows
     bool valid = false;          ///< false: every row is converted again
+    bool wideAvailable = false;  ///< the processor compares 32 bytes at a time
+    bool wide = false;           ///< rows are compared 32 bytes at a time
 };

@@ -251,6 +251,54 @@ TEST(Pokey, FilterSwitchedOnReadsTheSilentChannelsLastReload) {
     }
 }
 
+// A silent channel is left behind while nothing changes and catches up when an event comes;
+// a synthesis state saved meanwhile must hold it where ticking every tick leaves it, so that a
+// chip restored from it sounds the same once the channel is heard.
+TEST(Pokey, ASavedStateHoldsTheSilentChannelWhereTickingLeavesIt) {
+    const struct {
+        u8 flags; ///< the silent channel's waveform
+        u16 channel;
+    } mCASES[] = {{0xA0, 2}, {0x20, 2}, {0x00, 2}, {0x40, 1}, {0xC0, 1}, {0x20, 1}};
+    for (const auto& c : mCASES) {
+        SCOPED_TRACE(testing::Message()
+                     << "waveform " << int(c.flags) << " on channel " << c.channel + 1);
+        SkipPair pair;
+        PokeyRun restored;
+        const auto write = [&](u16 reg, u8 value) {
+            pair.write(reg, value);
+            restored.pokey.writeRegister(reg, value);
+        };
+        const auto frame = [&]() {
+            pair.emulate(mCLOCKS_NTSC.frameClocks);
+            restored.emulate(mCLOCKS_NTSC.frameClocks);
+            std::vector<s16> sound(1600);
+            restored.pokey.render(sound.data(), 48000, 800, 0);
+            return sound;
+        };
+        write(0x00, 0x30); // channel 1 heard, so that ticks run in full now and then
+        write(0x01, 0xA8);
+        write(static_cast<u16>(2 * c.channel), 5);
+        write(static_cast<u16>(2 * c.channel + 1), c.flags);
+        for (int i = 0; i < 3; ++i) {
+            frame();
+            pair.expectSameSound(800);
+        }
+        std::vector<u8> record(pair.skipping.pokey.synthesisSize());
+        RecordWriter w(record.data(), record.size());
+        pair.skipping.pokey.saveSynthesis(w);
+        ASSERT_TRUE(w.complete());
+        RecordReader r(record.data(), record.size());
+        ASSERT_TRUE(restored.pokey.loadSynthesis(r));
+        write(static_cast<u16>(2 * c.channel + 1), static_cast<u8>(c.flags | 0x0F));
+        const std::vector<s16> heard = frame();
+        std::vector<s16> exact(1600), skipping(1600);
+        pair.exact.pokey.render(exact.data(), 48000, 800, 0);
+        pair.skipping.pokey.render(skipping.data(), 48000, 800, 0);
+        EXPECT_EQ(skipping, exact);
+        EXPECT_EQ(heard, exact);
+    }
+}
+
 // A silent channel runs through its reloads in one go and must come out of them where ticking
 // every tick leaves it: counter, tone phase (the poly5-gated tone toggles only at some reloads)
 // and output, for every waveform, with periods that poly5's 31 steps divide or not, on a

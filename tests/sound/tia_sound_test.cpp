@@ -162,3 +162,51 @@ TEST(TiaSound, ASilentChannelKeepsItsWaveformInStep) {
 }
 
 } // namespace
+
+namespace {
+
+// A heard channel's samples in which the divider only counts down go in one go; whatever the
+// mode, divider and writes, at a rate above the channels' and one below it, the sound must be
+// the one that stepping every sample gives.
+TEST(TiaSound, BulkSamplesSoundAsSteppingEverySample) {
+    for (unsigned rate : {48000u, 11025u}) {
+        for (u8 mode = 0; mode < 16; ++mode) {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << ", mode " << int(mode));
+            Tia bulk, stepped;
+            stepped.setBulkRuns(false);
+            u32 seed = mode * 2654435761u + rate;
+            const auto next = [&seed](u32 bound) {
+                seed = seed * 1664525u + 1013904223u;
+                return (seed >> 8) % bound;
+            };
+            const auto write = [&](u16 reg, u8 value) {
+                bulk.writeRegister(reg, value);
+                stepped.writeRegister(reg, value);
+            };
+            write(0x15, mode);
+            write(0x16, static_cast<u8>(next(16)));
+            write(0x19, 9);
+            write(0x1A, 4);
+            for (int frame = 0; frame < 12; ++frame) {
+                for (u32 done = 0; done < mCLOCKS_NTSC.frameClocks; done += 4000) {
+                    switch (next(4)) {
+                    case 0: write(0x17, static_cast<u8>(next(32))); break;
+                    case 1: write(0x18, static_cast<u8>(next(32))); break;
+                    case 2: write(0x19, static_cast<u8>(next(16))); break;
+                    default: break;
+                    }
+                    const u32 step = std::min(4000u, mCLOCKS_NTSC.frameClocks - done);
+                    bulk.clock(step);
+                    stepped.clock(step);
+                }
+                const unsigned samples = rate / 60;
+                std::vector<s16> a(2 * samples), b(2 * samples);
+                bulk.render(a.data(), rate, samples, 0);
+                stepped.render(b.data(), rate, samples, 0);
+                ASSERT_EQ(a, b) << "frame " << frame;
+            }
+        }
+    }
+}
+
+} // namespace
