@@ -1,5 +1,6 @@
 #include "hostmix/PeriodicTimer.h"
 
+#include <algorithm>
 #include <system_error>
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
@@ -9,7 +10,7 @@
 
 namespace hostmix {
 
-int PeriodicTimer::start(std::chrono::microseconds period, void (*tick)()) {
+int PeriodicTimer::start(std::chrono::microseconds period, Tick tick) {
     stop();
     {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -42,19 +43,20 @@ void PeriodicTimer::stop() {
     thread_.join();
 }
 
-void PeriodicTimer::run(std::chrono::microseconds period, void (*tick)()) {
+void PeriodicTimer::run(std::chrono::microseconds period, Tick tick) {
     using Clock = std::chrono::steady_clock;
     auto due = Clock::now() + period;
     std::unique_lock<std::mutex> hold(mutex_);
     while (!stopping_) {
         if (wake_.wait_until(hold, due, [this] { return stopping_; })) break;
         hold.unlock();
-        tick();
+        const std::chrono::microseconds next = std::clamp(tick(), mSHORTEST, period);
         hold.lock();
         // Missed periods are not made up in a burst: the next one is a period from now.
         const auto now = Clock::now();
         due += period;
         if (due < now) due = now + period;
+        if (now + next < due) due = now + next;
     }
 }
 

@@ -71,6 +71,7 @@ uint32_t Stream::plan(SoundDevice& device) {
                 s.leastAhead = S;
             }
         }
+        lastMark_ = mark;
         due = (mark + S - s.fillMark) % S / B;
         if (due == 0) return 0;
         if (s.starved) {
@@ -142,6 +143,15 @@ uint32_t Stream::plan(SoundDevice& device) {
     s.nextLock = (start + bytes) % S;
     s.fillMark = (s.fillMark + bytes) % S;
     return s.planned;
+}
+
+uint32_t Stream::bytesUntilDue() const {
+    const StreamState_s& s = state_;
+    if (s.resync || s.starved || s.warming) return B;
+    // The mark lies within the block that starts at fillMark; the next one falls due where
+    // that block ends.
+    const uint32_t into = (lastMark_ + S - s.fillMark) % S;
+    return into < B ? B - into : B;
 }
 
 void Stream::countUnderrun() {

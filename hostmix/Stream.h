@@ -72,6 +72,10 @@ public:
         if (state_.ringWrite < mRING_BLOCKS) ++state_.ringWrite;
     }
 
+    /// Bytes of the device's play until the next block falls due, as the last plan saw them
+    /// (a block while the stream waits to start or to recover).
+    uint32_t bytesUntilDue() const;
+
     /// Copies the blocks rendered since plan into the device's buffer; false when the device
     /// refuses the write.
     bool deliver(SoundDevice& device);
@@ -92,6 +96,7 @@ private:
 
     StreamState_s state_;
     uint32_t startTrim_ = 0;
+    uint32_t lastMark_ = 0; // where the last plan took the write cursor to be
     int16_t ring_[mRING_BLOCKS * mBLOCK_SAMPLES] = {};
 };
 

@@ -22,12 +22,17 @@ static_assert(std::is_same_v<hm_RenderCall, wl_RenderCall>,
 
 namespace hostmix {
 
+std::chrono::microseconds timedCallback();
+
 namespace {
 
 // A quarter of a block: the stream writes less than two blocks ahead of the write cursor
 // (see mTRIM), so it is topped up well before the device can reach the end of what was
-// written, and a block is rendered within a millisecond of falling due.
+// written. Each run also says when the next block falls due, and the next run comes then
+// if that is sooner, so a block is rendered as it falls due.
 constexpr std::chrono::microseconds mTIMER_PERIOD{1000};
+// A run that wakes this long after a block falls due finds it due despite rounding.
+constexpr uint64_t mDUE_SLACK_US = 30;
 
 // How much closer than two blocks the stream starts to write on the devices with a clock of
 // their own (1 ms: between 3.2 and 7.3 ms ahead of the write cursor); an underrun takes it
@@ -145,7 +150,7 @@ hm_HRESULT open(void* window, const unsigned char* samples, size_t samplesSize,
     if (manual) {
         s.manual = static_cast<ManualDevice*>(s.device.get());
     } else {
-        const int error = s.timer.start(mTIMER_PERIOD, &timerCallback);
+        const int error = s.timer.start(mTIMER_PERIOD, &timedCallback);
         if (error != 0) return fail(error > 0 ? HM_HRESULT_FROM_ERROR(error) : HM_E_FAIL);
     }
     s.initialised.store(true, std::memory_order_release);
@@ -177,6 +182,15 @@ void timerCallback() {
         s.stream.deliver(*s.device);
     }
     inCallback = false;
+}
+
+// The timer thread's run: the callback, then the time until the next block falls due, so
+// that the next run comes as the block does rather than up to a period later.
+std::chrono::microseconds timedCallback() {
+    timerCallback();
+    const uint32_t bytes = state.stream.bytesUntilDue();
+    return std::chrono::microseconds(uint64_t(bytes / mFRAME_BYTES) * 1000000u / mFRAME_RATE +
+                                     mDUE_SLACK_US);
 }
 
 SoundDevice* openDevice() {
