@@ -208,6 +208,26 @@ TEST_F(StreamRig, NothingIsDueWhileTheWriteCursorStaysInItsBlock) {
     EXPECT_EQ(serial, before);
 }
 
+TEST_F(StreamRig, TheNextBlockFallsDueWhenTheDeviceHasPlayedWhatTheStreamSays) {
+    EXPECT_EQ(stream.bytesUntilDue(), B); // not started yet
+    run(40);
+    for (uint32_t frames : {48u, 7u, 150u, 1u, 199u, 60u}) {
+        step(frames);
+        const uint32_t until = stream.bytesUntilDue();
+        ASSERT_GT(until, 0u);
+        ASSERT_LE(until, B);
+        ASSERT_EQ((writeCursor() + until) % B, 0u) << frames;
+        // A frame short of it nothing is due; at it, one block.
+        const int before = serial;
+        if (until > mFRAME_BYTES) {
+            ASSERT_EQ(step(until / mFRAME_BYTES - 1), 0u);
+            ASSERT_EQ(stream.bytesUntilDue(), mFRAME_BYTES);
+        }
+        ASSERT_EQ(step(1), 1u) << frames;
+        ASSERT_EQ(serial, before + 1);
+    }
+}
+
 } // namespace
 
 // How far the last block written ends past the write cursor.
