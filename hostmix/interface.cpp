@@ -36,7 +36,7 @@ constexpr uint64_t mDUE_SLACK_US = 30;
 
 // How much closer than two blocks the stream starts to write on the devices with a clock of
 // their own (1 ms: between 3.2 and 7.3 ms ahead of the write cursor); an underrun takes it
-// away, and quiet stretches bring it back a step at a time. A timer run up to about 2 ms late
+// away, and quiet stretches bring it back a step at a time. A timer run up to about 3 ms late
 // still finds the next block due before the device reaches it. The manual device keeps
 // whole blocks.
 constexpr uint32_t mTRIM = mTRIM_STEP;
