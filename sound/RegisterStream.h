@@ -128,6 +128,17 @@ public:
     /// Sound thread: how many of the next `samples` samples take no write (their time passes
     /// as if each had been popped); 0 when the next sample must pop.
     u32 skipQuiet(u64 period, u32 samples) { return queue.skipQuiet(period, samples); }
+    /// Sound thread: the next run of samples, of the `samples` left, that takes no write;
+    /// when the next sample must pop, hands each write due before its end to
+    /// `apply(payload)` and returns 1.
+    template <class Apply> u32 nextRun(u64 period, u32 samples, Apply&& apply) {
+        const u32 run = skipQuiet(period, samples);
+        if (run != 0) return run;
+        const u64 end = sampleEnd(period);
+        AudioEventQueue::Slot event;
+        while (pop(end, event)) apply(event.payload);
+        return 1;
+    }
 
 private:
     AudioEventQueue queue;

@@ -106,13 +106,8 @@ void Tia::render(void* buffer, unsigned sampleRate, unsigned count, int paused) 
     u16* out = paused == 0 ? static_cast<u16*>(buffer) : nullptr;
     // Runs of samples between register writes, each run rendered in one go.
     for (unsigned i = 0; i < count;) {
-        u32 run = stream.skipQuiet(period, count - i);
-        if (run == 0) {
-            const u64 end = stream.sampleEnd(period);
-            AudioEventQueue::Slot event;
-            while (stream.pop(end, event)) applyEvent(event.payload);
-            run = 1;
-        }
+        const u32 run =
+            stream.nextRun(period, count - i, [this](const u8* write) { applyEvent(write); });
         renderRun(out != nullptr ? out + 2 * i : nullptr, run, step);
         i += run;
     }
