@@ -19,6 +19,9 @@ if [ "${1:-}" = "--inside" ]; then
     choose_file() { # name, dialog window, dialog title
         for attempt in 1 2 3; do
             xdotool key ctrl+a
+            # A busy machine can drop the first key typed while the selection is still
+            # being made (slot.sav came out as lot.sav once): let it settle first.
+            sleep 0.4
             xdotool type --delay 80 "$1"
             sleep 0.3
             shot "typed-$1-$attempt"
