@@ -56,6 +56,9 @@ struct Hostmix_s {
     std::recursive_mutex engineMutex;
     Stream stream;
     std::atomic<uint32_t> tickCount{0};
+    // What the last timer run found left of the device's play until the next block falls
+    // due (bytes), read by the timer thread after the run has let go of guardMutex.
+    std::atomic<uint32_t> untilDue{mBLOCK_BYTES};
     CaptureLog log;
     std::atomic<hm_CaptureCall> capture{nullptr};
     std::unique_ptr<SoundDevice> device;
@@ -181,6 +184,7 @@ void timerCallback() {
         // thing written ahead of the write cursor.
         s.stream.deliver(*s.device);
     }
+    s.untilDue.store(s.stream.bytesUntilDue(), std::memory_order_relaxed);
     inCallback = false;
 }
 
@@ -188,7 +192,7 @@ void timerCallback() {
 // that the next run comes as the block does rather than up to a period later.
 std::chrono::microseconds timedCallback() {
     timerCallback();
-    const uint32_t bytes = state.stream.bytesUntilDue();
+    const uint32_t bytes = state.untilDue.load(std::memory_order_relaxed);
     return std::chrono::microseconds(uint64_t(bytes / mFRAME_BYTES) * 1000000u / mFRAME_RATE +
                                      mDUE_SLACK_US);
 }
