@@ -43,6 +43,17 @@ inline std::vector<u8> imageFile(std::vector<u8> header, const std::vector<u8>& 
     return header;
 }
 
+/// A version-4 header: mapper, options (bit 7 BankSet) and audio bytes, with the type word the
+/// header tool writes beside them left at zero (version 4 fields win).
+inline std::vector<u8> v4Image(const std::vector<u8>& rom, u8 mapper, u8 options, u8 audio) {
+    std::vector<u8> header = imageHeader(static_cast<u32>(rom.size()), 0, 0, "Homebrew");
+    header[0] = 4;
+    header[64] = mapper;
+    header[65] = options;
+    header[67] = audio;
+    return imageFile(header, rom);
+}
+
 inline std::unique_ptr<TempFile> fileHolding(const std::vector<u8>& data) {
     return TempFile::holding(data, data.size());
 }

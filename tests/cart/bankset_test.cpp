@@ -16,17 +16,6 @@ std::vector<u8> programImage(const char* name = "bankset") {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// A version-4 header: mapper, options (bit 7 BankSet) and audio bytes, with the type word the
-/// header tool writes beside them left at zero (version 4 fields win).
-std::vector<u8> v4Image(const std::vector<u8>& rom, u8 mapper, u8 options, u8 audio) {
-    std::vector<u8> header = imageHeader(static_cast<u32>(rom.size()), 0, 0, "Homebrew");
-    header[0] = 4;
-    header[64] = mapper;
-    header[65] = options;
-    header[67] = audio;
-    return imageFile(header, rom);
-}
-
 u8 peek(Console& console, u16 address) {
     return console.getBus().read(false, address);
 }

@@ -20,15 +20,6 @@ std::unique_ptr<Console> fromImage(const std::vector<u8>& image) {
     return loadA78(*console, file->get()) ? std::move(console) : nullptr;
 }
 
-std::vector<u8> v4Image(const std::vector<u8>& rom, u8 mapper, u8 options, u8 audio) {
-    std::vector<u8> header = imageHeader(static_cast<u32>(rom.size()), 0, 0, "Homebrew");
-    header[0] = 4;
-    header[64] = mapper;
-    header[65] = options;
-    header[67] = audio;
-    return imageFile(header, rom);
-}
-
 std::unique_ptr<Console> fromDemo(const char* name) {
     const std::filesystem::path path = std::filesystem::path(QUILL_BOARD_DEMOS) / name;
     auto console = std::make_unique<Console>();
